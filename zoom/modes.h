@@ -1,0 +1,8 @@
+#pragma once
+// The user's choices that the zoom engine keeps beside the settings record. Scoped, because
+// the plain names (NONE, LINEAR) are taken by other enumerations of the program.
+
+enum class SyncMode : int { NONE = 0, CLOCK = 1, CHRONO = 2, VBLANK = 3 };
+enum class SteerMode : int { LINEAR = 1, CURVED = 2 };
+enum class FilterMode : int { NEAREST = 1, LINEAR = 2 };
+enum class DetailLevel : int { LOW = 0, MEDIUM = 1, HIGH = 2 };

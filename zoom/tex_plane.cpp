@@ -1,0 +1,147 @@
+#include "zoom/tex_plane.h"
+
+#include <new>
+
+#include "image/image0.h"
+#include "zoom/console.h"
+
+namespace {
+
+// The display picture's RGBA 5551 words, read as they lie in memory.
+constexpr GLenum kTexelFormat = GL_RGBA;
+constexpr GLenum kTexelType = GL_UNSIGNED_SHORT_5_5_5_1_EXT;
+
+bool HasPicture(const Image0* image) { return image != nullptr && image->pixels != nullptr; }
+
+bool SizeMatches(int columns, int rows, int tileWidth, int tileHeight, const Image0& image) {
+  if (columns <= 0 || rows <= 0 || tileWidth <= 0 || tileHeight <= 0) return false;
+  return image.width == static_cast<unsigned>(columns) * static_cast<unsigned>(tileWidth) &&
+         image.height == static_cast<unsigned>(rows) * static_cast<unsigned>(tileHeight);
+}
+
+}  // namespace
+
+bool TexPlane::Create(int columns_, int rows_, int tileWidth_, int tileHeight_,
+                      const Image0* image) {
+  if (!HasPicture(image)) return false;
+  if (!SizeMatches(columns_, rows_, tileWidth_, tileHeight_, *image)) {
+    ConsolePrint("TexPlane::Create() error : unsupported image size \n");
+    return false;
+  }
+  if (image->format.bpp != 16) {
+    ConsolePrint("TexPlane::Create() error : unsupported image bpp \n");
+    return false;
+  }
+  Destroy();
+  columns = columns_;
+  rows = rows_;
+  tileWidth = tileWidth_;
+  tileHeight = tileHeight_;
+  if (!NewTextures(image)) {
+    ConsolePrint("TexPlane::Create() NewTextures() failure \n");
+    return false;
+  }
+  if (!NewGeometry()) {
+    ConsolePrint("TexPlane::Create() NewGeometry() failure \n");
+    return false;
+  }
+  return true;
+}
+
+// Tiles are read straight out of the picture: the row length spans a whole picture row and
+// the skips move to the tile's corner, so no tile is ever copied out first. The row length
+// comes from the pitch, which for the gap-free 16-bit pictures used here is the width.
+void TexPlane::PointUnpackAt(int column, int row, const Image0* image) const {
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(image->pitch / 2));
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, column * tileWidth);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, row * tileHeight);
+}
+
+bool TexPlane::NewTextures(const Image0* image) {
+  glGetError();
+  const int tiles = Tiles();
+  names.reset(new (std::nothrow) GLuint[2 * tiles]);
+  if (!names) return false;
+  glGenTextures(2 * tiles, names.get());
+  for (int set = 0; set < 2; ++set) {
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        glBindTexture(GL_TEXTURE_2D, names[set * tiles + r * columns + c]);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        PointUnpackAt(c, r, image);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, tileWidth, tileHeight, 0, kTexelFormat,
+                     kTexelType, image->pixels);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+      }
+    }
+  }
+  front = names.get();
+  back = names.get() + tiles;
+  return glGetError() == GL_NO_ERROR;
+}
+
+bool TexPlane::NewGeometry() {
+  vertices.reset(new (std::nothrow) Vertex[(columns + 1) * (rows + 1)]);
+  if (!vertices) return false;
+  SetGeometry(-1.0f, -1.0f, 1.0f, 1.0f);
+  return true;
+}
+
+void TexPlane::Destroy() {
+  if (names) glDeleteTextures(2 * Tiles(), names.get());
+  names.reset();
+  vertices.reset();
+  front = back = nullptr;
+  columns = rows = tileWidth = tileHeight = 0;
+}
+
+bool TexPlane::UploadTile(int column, int row, const Image0* image) {
+  // A cleared plane or a tile outside the grid would index past the names.
+  if (!names || !HasPicture(image) || column < 0 || column >= columns || row < 0 ||
+      row >= rows) {
+    return false;
+  }
+  glBindTexture(GL_TEXTURE_2D, back[row * columns + column]);
+  PointUnpackAt(column, row, image);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, tileWidth, tileHeight, kTexelFormat, kTexelType,
+                  image->pixels);
+  return true;
+}
+
+void TexPlane::SwapSets() { std::swap(front, back); }
+
+void TexPlane::SetGeometry(float left, float bottom, float right, float top) {
+  if (!vertices) return;
+  const float dx = (right - left) / columns;
+  const float dy = (top - bottom) / rows;
+  for (int i = 0; i <= rows; ++i) {
+    for (int j = 0; j <= columns; ++j) {
+      vertices[i * (columns + 1) + j] = {left + j * dx, bottom + i * dy, 0.0f};
+    }
+  }
+}
+
+void TexPlane::Draw() const {
+  const int stride = columns + 1;
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < columns; ++j) {
+      const Vertex* below = &vertices[i * stride + j];
+      const Vertex* above = below + stride;
+      glBindTexture(GL_TEXTURE_2D, front[i * columns + j]);
+      glBegin(GL_TRIANGLE_STRIP);
+      glTexCoord2f(0.0f, 0.0f);
+      glVertex3fv(&below[0].x);
+      glTexCoord2f(1.0f, 0.0f);
+      glVertex3fv(&below[1].x);
+      glTexCoord2f(0.0f, 1.0f);
+      glVertex3fv(&above[0].x);
+      glTexCoord2f(1.0f, 1.0f);
+      glVertex3fv(&above[1].x);
+      glEnd();
+    }
+  }
+}

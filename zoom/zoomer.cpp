@@ -1,0 +1,122 @@
+// Set-up, settings and statistics of the zoom engine.
+#include "zoom/zoomer.h"
+
+#include <new>
+
+#include "image/pix16.h"
+#include "zoom/console.h"
+#include "zoom/timer.h"
+
+namespace {
+
+struct Grid {
+  int columns;
+  int rows;
+};
+
+// The plane's tile grid follows from the picture width alone.
+bool GridForWidth(int pictureWidth, Grid* grid) {
+  switch (pictureWidth) {
+    case 768: *grid = {3, 2}; return true;
+    case 1024: *grid = {4, 3}; return true;
+    case 1280: *grid = {5, 4}; return true;
+    default: return false;
+  }
+}
+
+constexpr int kTileSize = 256;
+constexpr int kFillCentre = 3;
+
+}  // namespace
+
+bool Zoomer::SetImage(Pix16* image) {
+  if (image == nullptr) return false;
+  picture = image;
+  return true;
+}
+
+bool Zoomer::Create(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
+                    int pictureHeight) {
+  if (picture == nullptr) return false;
+  Destroy();
+  if (pictureWidth < 0 || pictureHeight < 0) return false;
+  if (!picture->SetSize(static_cast<uint32_t>(pictureWidth),
+                        static_cast<uint32_t>(pictureHeight))) {
+    return false;
+  }
+  picture->Fill(kFillCentre);
+  picture->SetCyclePeriods(3, 5, 7);
+  picture->ConvertAll();
+  Grid grid{};
+  if (!GridForWidth(pictureWidth, &grid)) return false;
+  if (!plane.Create(grid.columns, grid.rows, kTileSize, kTileSize, picture)) {
+    ConsolePrint("Zoomer::Create() : TexPlane::Create() failure \n");
+    return false;
+  }
+  halfHeight = static_cast<uint32_t>(pictureHeight) / 2;
+  curveSize = static_cast<uint32_t>(plane.Tiles()) + halfHeight;
+  curve.reset(new (std::nothrow) CurveWeights[curveSize]);
+  if (!curve) {
+    curveSize = 0;
+    plane.Destroy();
+    return false;
+  }
+  curveFrames = 0;
+  aimX = aimY = 0.0f;
+  frame = stripRow = cycles = 0;
+  return true;
+}
+
+void Zoomer::Destroy() {
+  if (log != nullptr && cycles != 0) WriteStatistics();
+  ResetStatistics();
+  frame = stripRow = cycles = 0;
+  plane.Destroy();
+  curve.reset();
+  curveSize = 0;
+  curveFrames = 0;
+}
+
+void Zoomer::ResetStatistics() {
+  minTicks = 4294967295u;
+  maxTicks = 0;
+  seconds = 1e-6f;
+  measuredCycles = 0;
+}
+
+// Only CHRONO pacing measures frames. A build paced otherwise has nothing to report, and
+// printing the reset values would pass them off as figures, so the block says so instead.
+void Zoomer::WriteStatistics() const {
+  const Pix16& pix = *picture;
+  std::fprintf(log, "Zoomer: pix %dx%d \n", static_cast<int>(pix.width),
+               static_cast<int>(pix.height));
+  if (measuredCycles == 0) {
+    std::fprintf(log, "  %d cycles, no frame timing was measured \n\n",
+                 static_cast<int>(cycles));
+    return;
+  }
+  const double average = 1.0 / (static_cast<double>(seconds) / measuredCycles);
+  std::fprintf(log, "  %d cycles, %6.3f fps average, ", static_cast<int>(cycles), average);
+  std::fprintf(log, "frame min %6.3f, max %6.3f msec \n\n",
+               static_cast<double>(minTicks * secondsPerTick * 1000.0f),
+               static_cast<double>(maxTicks * secondsPerTick * 1000.0f));
+}
+
+void Zoomer::SetSpeed(uint32_t value) {
+  if (value == 0) value = 1;
+  if (value > 4) value = 4;
+  speed = value;
+}
+
+void Zoomer::SetSteer(SteerMode mode) { steer = mode; }
+
+void Zoomer::SetFilter(FilterMode mode) {
+  filter = mode;
+  const GLint glFilter = mode == FilterMode::NEAREST ? GL_NEAREST : GL_LINEAR;
+  if (!plane.names) return;
+  for (int i = 0; i < 2 * plane.Tiles(); ++i) {
+    glBindTexture(GL_TEXTURE_2D, plane.names[i]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter);
+  }
+}

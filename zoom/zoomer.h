@@ -1,0 +1,140 @@
+#pragma once
+// The zoom engine: spreads the synthesis of each next picture over the frames of a cycle,
+// grows and moves the drawn plane toward the focus, paces and presents the frames and keeps
+// frame statistics. Everything that touches the plane needs the window's OpenGL context.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "platform/win32.h"
+#include "zoom/modes.h"
+#include "zoom/tex_plane.h"
+
+class Pix16;
+
+// What the engine needs to know about the window it draws into. The shell copies the
+// window's current values in before every frame.
+struct ZoomWindow {
+  int width = 0;   // client area, pixels
+  int height = 0;
+  bool fullScreen = false;  // cursor positions are then already client positions
+  HWND hWnd = nullptr;
+  HDC hDC = nullptr;
+  bool doubleBuffer = false;  // present with SwapBuffers, otherwise glFinish
+  // A cursor held at a client position instead of the pointer (used without a real pointer).
+  bool cursorHeld = false;
+  POINT heldCursor{};
+  // Called after every presented frame, for readers of the finished frame.
+  std::function<void()> presented;
+};
+
+struct Vec2 {
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+// Weights of p0, p1, t0 and t1 for one frame of a cycle.
+struct CurveWeights {
+  float w0, w1, w2, w3;
+};
+
+class Zoomer {
+ public:
+  Zoomer() = default;
+  ~Zoomer() { Destroy(); }
+  Zoomer(const Zoomer&) = delete;
+  Zoomer& operator=(const Zoomer&) = delete;
+
+  // False for a null picture (the previous one is kept).
+  bool SetImage(Pix16* image);
+  // Builds the engine for a picture of 768x512, 1024x768 or 1280x1024; the window size plays
+  // no part. Seeds and shows the start picture. False when no picture is attached, the
+  // picture cannot be sized, the width is another one, or the plane cannot be made.
+  bool Create(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight);
+  // Writes the statistics of the build to the log (when one is attached and a cycle ran),
+  // resets them, and releases the plane and the curve.
+  void Destroy();
+
+  void SetSpeed(uint32_t value);    // clamped to 1..4, used from the next cycle
+  void SetSteer(SteerMode mode);    // the path of the next cycle follows it
+  void SetFilter(FilterMode mode);  // applied to every texture of both sets
+  void SetSync(SyncMode mode);
+  void SetClockRate(float rate);    // frames per second for CLOCK pacing; <= 0 ignored
+
+  // One strip of the next picture and one paced frame, or, after the last strip, the
+  // upload of every tile with a frame each. Always true; does nothing on an unbuilt engine.
+  bool Frame();
+
+  // Cycle steps, public so that the cycle can be examined step by step.
+  void FollowCursor();
+  void NewCycle();
+  void BuildCurve(uint32_t frames, float factor);
+  Vec2 CurvePoint() const;
+  bool DrawFrame();
+  void Pace();
+
+  bool Built() const { return curve != nullptr; }
+  int Tiles() const { return plane.Tiles(); }
+  // Frames in a cycle at the current strip height.
+  uint32_t FramesPerCycle() const;
+
+  // Settings.
+  uint32_t speed = 0;
+  SteerMode steer = SteerMode::LINEAR;
+  SyncMode sync = SyncMode::CHRONO;
+  FilterMode filter = FilterMode::NEAREST;
+  uint32_t clockTicks = 10000;
+  uint32_t chronoTicks = 1000;
+
+  // Links.
+  Pix16* picture = nullptr;
+  TexPlane plane;
+  FILE* log = nullptr;
+  ZoomWindow window;
+
+  // Cycle state.
+  uint32_t cycles = 0;
+  uint32_t frame = 0;
+  uint32_t stripRow = 0;
+  uint32_t rowsPerStrip = 1;
+  uint32_t halfHeight = 0;
+  uint32_t curveFrames = 0;
+  // The steering the running cycle's path was set up for; a change of steer waits for the
+  // next cycle so that the plane never leaves its path in mid-cycle.
+  SteerMode pathSteer = SteerMode::LINEAR;
+
+  // Geometry, in normalised device coordinates.
+  float aimX = 0.0f;
+  float aimY = 0.0f;
+  float planeWidth = 0.0f;
+  float planeHeight = 0.0f;
+  float zoom = 0.0f;
+  Vec2 centre;
+  Vec2 velocity;
+  Vec2 p0, p1, t0, t1;
+  std::unique_ptr<CurveWeights[]> curve;
+  uint32_t curveSize = 0;
+
+  // Timing, in counter ticks.
+  int64_t lastTime = 0;
+  int64_t now = 0;
+  uint32_t elapsed = 0;
+  uint32_t minTicks = 4294967295u;
+  uint32_t maxTicks = 0;
+  float seconds = 1e-6f;
+  uint32_t chronoCount = 0;
+  uint32_t chronoSum = 0;
+  // Cycles whose upload frames were measured; the average rate is taken over these only.
+  uint32_t measuredCycles = 0;
+
+ private:
+  void WriteStatistics() const;
+  void ResetStatistics();
+  void UploadPicture();
+  void Present();
+  void Advance();
+  void MeasureUploadFrame();
+  void WaitUntil(uint32_t ticks);
+};

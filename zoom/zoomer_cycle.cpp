@@ -1,0 +1,174 @@
+// The frame cycle: a picture expanded strip by strip and uploaded tile by tile, while the
+// plane of the picture before grows by a constant factor and drifts toward the focus.
+#include <algorithm>
+#include <cmath>
+
+#include "image/pix16.h"
+#include "zoom/zoomer.h"
+
+namespace {
+
+// Source rows per call of Frame by speed; other speeds keep the strip height.
+uint32_t RowsForSpeed(uint32_t speed, uint32_t current) {
+  switch (speed) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 4;
+    case 4: return 8;
+    default: return current;
+  }
+}
+
+float Clamp(float v, float low, float high) { return std::min(std::max(v, low), high); }
+
+}  // namespace
+
+uint32_t Zoomer::FramesPerCycle() const {
+  return halfHeight / rowsPerStrip + static_cast<uint32_t>(Tiles());
+}
+
+bool Zoomer::Frame() {
+  if (!Built() || picture == nullptr) return true;
+  if (stripRow == 0) NewCycle();
+  const uint32_t r = stripRow;
+  const uint32_t n = rowsPerStrip;
+  picture->Expand(r, r + n - 1);
+  picture->ConvertRows(2 * r, 2 * r + 2 * n - 1);
+  DrawFrame();
+  if (r + n == halfHeight) UploadPicture();
+  stripRow += n;
+  if (stripRow >= halfHeight) {
+    stripRow = 0;
+    frame = 0;
+    cycles += 1;
+  }
+  return true;
+}
+
+// One tile per frame, so that no frame carries more than one upload.
+void Zoomer::UploadPicture() {
+  for (int row = 0; row < plane.rows; ++row) {
+    for (int column = 0; column < plane.columns; ++column) {
+      plane.UploadTile(column, row, picture);
+      // A point drawn with the new texture bound makes the driver take the upload now,
+      // inside this frame, rather than at the next swap of the sets.
+      glBegin(GL_POINTS);
+      glVertex3f(0.0f, 0.0f, 0.0f);
+      glEnd();
+      DrawFrame();
+    }
+  }
+}
+
+void Zoomer::FollowCursor() {
+  POINT cursor{};
+  if (window.cursorHeld) {
+    cursor = window.heldCursor;
+  } else {
+    GetCursorPos(&cursor);
+    if (!window.fullScreen) ScreenToClient(window.hWnd, &cursor);
+  }
+  float sx = 0.0f;
+  float sy = 0.0f;
+  // A window without a client area (minimised) has no position to follow: hold the centre.
+  if (window.width > 0 && window.height > 0) {
+    sx = 2.0f * static_cast<float>(cursor.x) / static_cast<float>(window.width) - 1.0f;
+    sy = 1.0f - 2.0f * static_cast<float>(cursor.y) / static_cast<float>(window.height);
+  }
+  sx = Clamp(sx, -0.5f, 0.5f);
+  sy = Clamp(sy, -0.5f, 0.5f);
+  const uint32_t halfWidth = picture->width / 2;
+  const uint32_t halfRows = picture->height / 2;
+  const int fx = static_cast<int>((sx + 0.5f) * static_cast<float>(halfWidth));
+  const int fy = static_cast<int>((sy + 0.5f) * static_cast<float>(halfRows));
+  picture->SetFocus(fx, fy);
+  aimX = static_cast<float>(picture->focusX) / static_cast<float>(halfWidth) - 0.5f;
+  aimY = static_cast<float>(picture->focusY) / static_cast<float>(halfRows) - 0.5f;
+}
+
+void Zoomer::NewCycle() {
+  FollowCursor();
+  plane.SwapSets();
+  if (cycles >= 10) picture->StepCycle();
+  rowsPerStrip = RowsForSpeed(speed, rowsPerStrip);
+  const uint32_t frames = FramesPerCycle();
+  zoom = static_cast<float>(std::pow(2.0, 1.0 / frames));
+  if (frames != curveFrames) {
+    BuildCurve(frames, zoom);
+    curveFrames = frames;
+  }
+  // The picture keeps its proportions on screen and starts 1.1 times as tall as the window.
+  double windowAspect = 1.0;
+  if (window.width > 0 && window.height > 0) {
+    windowAspect = static_cast<double>(window.height) / window.width;
+  }
+  const float a = static_cast<float>(static_cast<double>(picture->width) / picture->height *
+                                     windowAspect * 1.1);
+  planeHeight = 2.2f;
+  planeWidth = 2.0f * a;
+  centre = {};
+  pathSteer = steer;
+  if (pathSteer == SteerMode::CURVED) {
+    p0 = {};
+    p1 = {-2.0f * aimX * a, -2.2f * aimY};
+    t0 = t1;
+    t1 = {p1.x - p0.x, p1.y - p0.y};
+  } else {
+    velocity = {aimX * a * (2.0f - 2.0f * zoom), aimY * (2.0f - 2.0f * zoom) * 1.1f};
+  }
+  picture->Swap();
+}
+
+// The cubic Hermite weights for every frame of a cycle, with the parameter u = factor^i - 1
+// that also makes the straight path's steps grow with the plane.
+void Zoomer::BuildCurve(uint32_t frames, float factor) {
+  frames = std::min(frames, curveSize);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const float u = static_cast<float>(std::pow(static_cast<double>(factor), i) - 1.0);
+    const float u2 = u * u;
+    const float u3 = u2 * u;
+    const float w1 = 3.0f * u2 - 2.0f * u3;
+    curve[i] = {1.0f - w1, w1, u3 - 2.0f * u2 + u, u3 - u2};
+  }
+}
+
+Vec2 Zoomer::CurvePoint() const {
+  const CurveWeights& w = curve[frame];
+  return {w.w0 * p0.x + w.w1 * p1.x + w.w2 * t0.x + w.w3 * t1.x,
+          w.w0 * p0.y + w.w1 * p1.y + w.w2 * t0.y + w.w3 * t1.y};
+}
+
+bool Zoomer::DrawFrame() {
+  Pace();
+  const float left = centre.x - planeWidth * 0.5f;
+  const float bottom = centre.y - planeHeight * 0.5f;
+  plane.SetGeometry(left, bottom, left + planeWidth, bottom + planeHeight);
+  plane.Draw();
+  Present();
+  Advance();
+  return true;
+}
+
+void Zoomer::Present() {
+  if (window.doubleBuffer) {
+    SwapBuffers(window.hDC);
+  } else {
+    glFinish();
+  }
+  if (window.presented) window.presented();
+}
+
+void Zoomer::Advance() {
+  frame += 1;
+  planeWidth *= zoom;
+  planeHeight *= zoom;
+  if (pathSteer == SteerMode::CURVED) {
+    // After the last frame the next cycle start puts the plane back at the centre.
+    if (frame < curveFrames) centre = CurvePoint();
+  } else {
+    centre.x += velocity.x;
+    centre.y += velocity.y;
+    velocity.x *= zoom;
+    velocity.y *= zoom;
+  }
+}
