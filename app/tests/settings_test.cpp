@@ -118,6 +118,9 @@ TEST_F(SettingsFile, MissingFileReturnsFalseAndLeavesTheRecordUntouched) {
   const Settings before = s;
   EXPECT_FALSE(ReadConfig(s, (dir + "/absent.config").c_str()));
   EXPECT_EQ(s, before) << Describe(s);
+  ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  EXPECT_FALSE(ReadConfig(s, path.c_str())) << "a folder opens but cannot be read";
+  EXPECT_EQ(s, before) << Describe(s);
 }
 
 struct ReadCase {
