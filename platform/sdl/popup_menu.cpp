@@ -1,10 +1,15 @@
-// TrackPopupMenu: a nested loop that draws a popup menu with Dear ImGui over the last
-// picture the window presented, until an item is chosen, the user clicks outside the menu
-// or presses Escape. The chosen command is posted to the owner as WM_COMMAND.
+// The popup menu behind TrackPopupMenu: a nested loop that draws the menu with Dear ImGui
+// over the last picture the window presented, until an item is chosen, the user clicks
+// outside the menu or presses Escape.
 //
 // Supports: check marks, greyed items, separators, submenus that open on hover (to the left
 // where the window has no room on the right), selection with the left button and, with
 // TPM_RIGHTBUTTON, also with the right one. Nothing else of the program runs meanwhile.
+
+// The layer's declarations come first: they settle APIENTRY before GL/gl.h looks at it.
+#include "platform/menu_object.h"
+#include "platform/sdl/popup_menu.h"
+#include "platform/win32.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -14,10 +19,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#include "platform/menu_object.h"
-#include "platform/sdl/popup_host.h"
-#include "platform/win32.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ struct TurnInput {
 
 // Turns SDL events into ImGui input. ImGui reads the button state once per frame, so a
 // press and its release in the same turn would be lost: every button change ends the
-// turn and the rest waits for the next frame.
+// turn and the rest waits for the next frame. Events the menu has no use for go to the
+// layer, which queues them for the program.
 class MenuInput {
  public:
   MenuInput(ImGuiIO& io, bool rightButtonSelects, ImVec2 start)
@@ -102,47 +104,46 @@ class MenuInput {
     return turn;
   }
 
-  // Events that belong to the program itself go back to the queue once the menu is closed.
-  void GiveBack() {
-    for (SDL_Event& event : keep) SDL_PushEvent(&event);
-    keep.clear();
-  }
-
  private:
   // True when the turn must end here.
   bool Handle(const SDL_Event& event, TurnInput& turn) {
     switch (event.type) {
       case SDL_MOUSEMOTION:
         io.MousePos = ImVec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+        sdl_platform::ForwardEvent(event);  // the cursor position follows the pointer
         return false;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         return Button(event.button);
       case SDL_KEYDOWN:
+        // Escape closes the menu only; it must not reach the program as a key.
         if (event.key.keysym.sym == SDLK_ESCAPE) turn.escape = true;
         return turn.escape;
       case SDL_KEYUP:
       case SDL_TEXTINPUT:
       case SDL_TEXTEDITING:
       case SDL_MOUSEWHEEL:
-        return false;  // the menu has no use for them, and they were meant for it
+        return false;  // typed at the menu, which has no use for them
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_MOVED ||
-            event.window.event == SDL_WINDOWEVENT_ENTER ||
-            event.window.event == SDL_WINDOWEVENT_LEAVE) {
-          keep.push_back(event);
-          return false;
+        sdl_platform::ForwardEvent(event);
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_MOVED:
+          case SDL_WINDOWEVENT_ENTER:
+          case SDL_WINDOWEVENT_LEAVE:
+          case SDL_WINDOWEVENT_TAKE_FOCUS:
+          case SDL_WINDOWEVENT_SHOWN:
+            return false;
+          default:
+            turn.leave = true;  // focus lost, resized, minimised, closed: the menu goes
+            return true;
         }
-        keep.push_back(event);
-        turn.leave = true;  // focus lost, resized, minimised, closed: a menu does not stay
+      case SDL_QUIT:
+        sdl_platform::ForwardEvent(event);
+        turn.leave = true;
         return true;
       default:
-        keep.push_back(event);
-        if (event.type == SDL_QUIT) {
-          turn.leave = true;
-          return true;
-        }
+        sdl_platform::ForwardEvent(event);
         return false;
     }
   }
@@ -164,23 +165,23 @@ class MenuInput {
   bool rightButtonSelects;
   bool left = false;
   bool right = false;
-  std::vector<SDL_Event> keep;
 };
 
 // Draws the items of one menu level; the chosen command, if any, goes to *chosen.
 void DrawItems(const MenuObject& menu, bool* picked, UINT* chosen) {
-  for (size_t i = 0; i < MenuItemCount(menu); ++i) {
-    const MenuEntry& item = MenuItemAt(menu, i);
+  for (size_t i = 0; i < menu.items.size(); ++i) {
+    const MenuItem& item = menu.items[i];
+    // Texts repeat across the menu (" 640 x 480 ", "linear"); positions keep them apart.
     ImGui::PushID(static_cast<int>(i));
-    const bool enabled = (item.flags & (MF_GRAYED | MF_DISABLED)) == 0;
-    if (item.flags & MF_SEPARATOR) {
+    const bool enabled = !item.IsGrayed();
+    if (item.IsSeparator()) {
       ImGui::Separator();
-    } else if (item.submenu != nullptr) {
+    } else if (item.IsPopup()) {
       if (ImGui::BeginMenu(item.text.c_str(), enabled)) {
         DrawItems(*item.submenu, picked, chosen);
         ImGui::EndMenu();
       }
-    } else if (ImGui::MenuItem(item.text.c_str(), nullptr, (item.flags & MF_CHECKED) != 0, enabled)) {
+    } else if (ImGui::MenuItem(item.text.c_str(), nullptr, item.IsChecked(), enabled)) {
       *picked = true;
       *chosen = item.id;
     }
@@ -221,18 +222,16 @@ void Present(SDL_Window* window) {
   else glFinish();
 }
 
-// Runs the menu; true when an item was chosen.
-bool RunMenu(SDL_Window* window, const MenuObject& menu, ImVec2 at, bool rightButtonSelects,
-             UINT* chosen) {
-  int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(window, &width, &height);
+// Runs the menu over the window; the chosen command (*picked set), or 0.
+UINT RunMenu(SDL_Window* window, const MenuObject& menu, int width, int height, ImVec2 at,
+             ImVec2 pointer, bool rightButtonSelects, bool* picked) {
   FrozenPicture picture;
   picture.Capture(width, height);
 
   MenuSession session;
   ImGuiIO& io = ImGui::GetIO();
-  MenuInput input(io, rightButtonSelects, at);
-  bool picked = false;
+  MenuInput input(io, rightButtonSelects, pointer);
+  UINT chosen = 0;
   // A popup needs a frame to measure itself and one more to settle after each change.
   int busyFrames = 3;
   uint64_t last = SDL_GetPerformanceCounter();
@@ -253,7 +252,7 @@ bool RunMenu(SDL_Window* window, const MenuObject& menu, ImVec2 at, bool rightBu
     }
     const bool open = ImGui::BeginPopup("##popup");
     if (open) {
-      DrawItems(menu, &picked, chosen);
+      DrawItems(menu, picked, &chosen);
       ImGui::EndPopup();
     }
     ImGui::Render();
@@ -261,28 +260,35 @@ bool RunMenu(SDL_Window* window, const MenuObject& menu, ImVec2 at, bool rightBu
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
     Present(window);
     --busyFrames;
-    if (picked || !open) break;  // chosen, or closed by a click outside
+    if (*picked || !open) break;  // chosen, or closed by a click outside
   }
-  // The frame under the menu comes back until the zoom draws its next one.
+  // The picture without the menu stays until the zoom draws its next frame.
   picture.Draw();
   Present(window);
-  input.GiveBack();
-  return picked;
+  return *picked ? chosen : 0;
 }
 
 }  // namespace
 
-BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, const RECT*) {
-  const MenuObject* menu = MenuFromHandle(hMenu);
-  SDL_Window* window = PopupHostWindow(hWnd);
-  if (menu == nullptr || window == nullptr) return FALSE;
-  POINT at{x, y};
-  ScreenToClient(hWnd, &at);
-  UINT chosen = 0;
-  const bool rightButtonSelects = (uFlags & TPM_RIGHTBUTTON) != 0;
-  if (!RunMenu(window, *menu, ImVec2(static_cast<float>(at.x), static_cast<float>(at.y)),
-               rightButtonSelects, &chosen))
-    return TRUE;
-  PostMessage(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
-  return TRUE;
+namespace sdl_platform {
+
+UINT RunPopupMenu(const PopupRequest& request) {
+  const MenuObject* menu = request.menu;
+  // Without a current context there is nothing to draw with.
+  if (menu == nullptr || request.context == nullptr || request.width <= 0 || request.height <= 0)
+    return 0;
+  const POINT pointer = PointerInClient(request.owner);
+  bool picked = false;
+  const UINT chosen = RunMenu(
+      request.window, *menu, request.width, request.height,
+      ImVec2(static_cast<float>(request.client.x), static_cast<float>(request.client.y)),
+      ImVec2(static_cast<float>(pointer.x), static_cast<float>(pointer.y)),
+      (request.flags & TPM_RIGHTBUTTON) != 0, &picked);
+  // An item may carry the number 0, and choosing it is still a command; 0 is also the
+  // answer for a dismissed menu, so such a choice is posted here.
+  if (picked && chosen == 0 && (request.flags & TPM_RETURNCMD) == 0)
+    PostMessage(request.owner, WM_COMMAND, 0, 0);
+  return chosen;
 }
+
+}  // namespace sdl_platform
