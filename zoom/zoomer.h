@@ -93,6 +93,9 @@ class Zoomer {
   TexPlane plane;
   FILE* log = nullptr;
   ZoomWindow window;
+  // The swap-interval entry point that the OpenGL set-up found for the current context
+  // (WGL_EXT_swap_control), or null; the shell hands it over before SetSync.
+  PFNWGLSWAPINTERVALEXTPROC swapInterval = nullptr;
 
   // Cycle state.
   uint32_t cycles = 0;

@@ -23,7 +23,7 @@ uint32_t Ticks(int64_t from, int64_t to) {
 void Zoomer::SetSync(SyncMode mode) {
   sync = mode;
   if (mode == SyncMode::CHRONO) chronoTicks = 1000;
-  if (wglSwapIntervalEXT != nullptr) wglSwapIntervalEXT(mode == SyncMode::VBLANK ? 1 : 0);
+  if (swapInterval != nullptr) swapInterval(mode == SyncMode::VBLANK ? 1 : 0);
 }
 
 void Zoomer::SetClockRate(float rate) {

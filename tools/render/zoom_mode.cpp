@@ -1,0 +1,398 @@
+#include "tools/render/zoom_mode.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "image/pix16.h"
+#include "tools/render/png_out.h"
+#include "zoom/offscreen_gl.h"
+#include "zoom/zoomer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool ParseInt(const char* text, long low, long high, int* value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// "AxB" or "A,B": two integers around one separator character.
+bool ParsePair(const char* text, char separator, long low, long high, int* a, int* b) {
+  if (text == nullptr) return false;
+  const char* split = std::strchr(text, separator);
+  if (split == nullptr) return false;
+  const std::string first(text, split);
+  return ParseInt(first.c_str(), low, high, a) && ParseInt(split + 1, low, high, b);
+}
+
+void PictureSize(int detail, int* width, int* height) {
+  switch (detail) {
+    case 1: *width = 1024; *height = 768; break;
+    case 2: *width = 1280; *height = 1024; break;
+    default: *width = 768; *height = 512; break;
+  }
+}
+
+bool HasExtension(const char* name) {
+  const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (all == nullptr) return false;
+  const size_t length = std::strlen(name);
+  for (const char* p = all; (p = std::strstr(p, name)) != nullptr; p += length) {
+    const bool starts = p == all || p[-1] == ' ';
+    const bool ends = p[length] == '\0' || p[length] == ' ';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// The fixed state the window's set-up gives the zoom, and the per-frame state of the main
+// loop: nothing but texturing, back faces culled, identity matrices over the whole surface.
+void SetDrawingState(int width, int height) {
+  const GLenum off[] = {GL_ALPHA_TEST, GL_BLEND, GL_DEPTH_TEST, GL_DITHER, GL_FOG,
+                        GL_LIGHTING, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_TEXTURE_1D};
+  for (GLenum capability : off) glDisable(capability);
+  glFrontFace(GL_CCW);
+  glCullFace(GL_BACK);
+  glEnable(GL_CULL_FACE);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+}
+
+// Frames go out as numbered PNG files, as a YUV4MPEG2 stream, both, or nowhere (to measure).
+class FrameSink {
+ public:
+  FrameSink(const ZoomModeOptions& options) : options(options) {}
+  ~FrameSink() {
+    if (stream != nullptr && stream != stdout) std::fclose(stream);
+  }
+
+  bool Open(std::string* error) {
+    const int w = options.windowWidth, h = options.windowHeight;
+    rgba.resize(static_cast<size_t>(w) * h * 4);
+    if (!options.framesDir.empty()) {
+      std::error_code code;
+      std::filesystem::create_directories(options.framesDir, code);
+      if (!std::filesystem::is_directory(options.framesDir)) {
+        *error = "cannot make the frames directory " + options.framesDir;
+        return false;
+      }
+    }
+    if (!options.y4mFile.empty()) {
+      stream = options.y4mFile == "-" ? stdout : std::fopen(options.y4mFile.c_str(), "wb");
+      if (stream == nullptr) {
+        *error = "cannot open " + options.y4mFile + ": " + std::strerror(errno);
+        return false;
+      }
+      std::fprintf(stream, "YUV4MPEG2 W%d H%d F60:1 Ip A1:1 C420jpeg\n", w, h);
+    }
+    return true;
+  }
+
+  // Reads the finished frame back and writes it; false with *error when an output fails.
+  bool Take(int index, std::string* error) {
+    const int w = options.windowWidth, h = options.windowHeight;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (!options.framesDir.empty() && !WritePngFrame(index, error)) return false;
+    if (stream != nullptr && !WriteY4mFrame(error)) return false;
+    return true;
+  }
+
+  bool Close(std::string* error) {
+    if (stream == nullptr) return true;
+    const bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+    if (!ok) *error = "cannot write " + options.y4mFile;
+    return ok;
+  }
+
+ private:
+  // OpenGL reads rows from the bottom up; files go from the top down.
+  const uint8_t* Row(int y) const {
+    return &rgba[static_cast<size_t>(options.windowHeight - 1 - y) * options.windowWidth * 4];
+  }
+
+  bool WritePngFrame(int index, std::string* error) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", index);
+    const std::string path = (std::filesystem::path(options.framesDir) / name).string();
+    const int w = options.windowWidth, h = options.windowHeight;
+    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* src = Row(y);
+      uint8_t* dst = &rgb[static_cast<size_t>(y) * w * 3];
+      for (int x = 0; x < w; ++x) {
+        dst[3 * x] = src[4 * x];
+        dst[3 * x + 1] = src[4 * x + 1];
+        dst[3 * x + 2] = src[4 * x + 2];
+      }
+    }
+    if (!WritePngRgb(path, w, h, rgb.data(), error)) return false;
+    return true;
+  }
+
+  // Full-range BT.601, chroma averaged over 2x2 blocks (edge pixels repeated for odd sizes).
+  bool WriteY4mFrame(std::string* error) {
+    const int w = options.windowWidth, h = options.windowHeight;
+    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+    std::vector<uint8_t> planes(static_cast<size_t>(w) * h + 2 * static_cast<size_t>(cw) * ch);
+    uint8_t* luma = planes.data();
+    uint8_t* cb = luma + static_cast<size_t>(w) * h;
+    uint8_t* cr = cb + static_cast<size_t>(cw) * ch;
+    auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
+    for (int y = 0; y < h; ++y) {
+      const uint8_t* p = Row(y);
+      for (int x = 0; x < w; ++x, p += 4) {
+        luma[y * w + x] = clamp(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]);
+      }
+    }
+    for (int y = 0; y < ch; ++y) {
+      for (int x = 0; x < cw; ++x) {
+        double r = 0, g = 0, b = 0;
+        for (int dy = 0; dy < 2; ++dy) {
+          for (int dx = 0; dx < 2; ++dx) {
+            const int sx = std::min(2 * x + dx, w - 1), sy = std::min(2 * y + dy, h - 1);
+            const uint8_t* p = Row(sy) + 4 * sx;
+            r += p[0];
+            g += p[1];
+            b += p[2];
+          }
+        }
+        r /= 4;
+        g /= 4;
+        b /= 4;
+        cb[y * cw + x] = clamp(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
+        cr[y * cw + x] = clamp(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
+      }
+    }
+    if (std::fputs("FRAME\n", stream) < 0 ||
+        std::fwrite(planes.data(), 1, planes.size(), stream) != planes.size()) {
+      *error = "cannot write " + options.y4mFile;
+      return false;
+    }
+    return true;
+  }
+
+  const ZoomModeOptions& options;
+  std::vector<uint8_t> rgba;
+  FILE* stream = nullptr;
+};
+
+class Progress {
+ public:
+  Progress(bool quiet, int total) : quiet(quiet), total(total), start(Clock::now()) {}
+
+  void Update(int done) {
+    const Clock::time_point now = Clock::now();
+    if (quiet || (done != total && now - shown < std::chrono::milliseconds(250))) return;
+    shown = now;
+    std::fprintf(stderr, "\rzoomscape-render: %d/%d frames, %.1f fps", done, total, Rate(done));
+    if (done == total) std::fputc('\n', stderr);
+  }
+
+  double Rate(int done) const {
+    const double s = std::chrono::duration<double>(Clock::now() - start).count();
+    return s > 0 ? done / s : 0.0;
+  }
+
+ private:
+  bool quiet;
+  int total;
+  Clock::time_point start;
+  Clock::time_point shown{};
+};
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zoomscape-render: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
+                          std::string* error) {
+  const std::string name = argv[*i];
+  if (name == "--quiet") {
+    options->quiet = true;
+    ++*i;
+    return ZoomOption::Taken;
+  }
+  static const char* const withValue[] = {"--frames", "--window", "--cursor", "--path",
+                                          "--speed", "--steer", "--filter", "--frames-dir",
+                                          "--y4m"};
+  bool known = false;
+  for (const char* option : withValue) known = known || name == option;
+  if (!known) return ZoomOption::NotMine;
+  if (*i + 1 >= argc) {
+    *error = name + " needs a value";
+    return ZoomOption::Bad;
+  }
+  const char* value = argv[*i + 1];
+  *i += 2;
+  bool ok = true;
+  if (name == "--frames") {
+    ok = ParseInt(value, 1, 100000000, &options->frames);
+  } else if (name == "--window") {
+    ok = ParsePair(value, 'x', 16, 8192, &options->windowWidth, &options->windowHeight);
+  } else if (name == "--cursor") {
+    ok = ParsePair(value, ',', -100000, 100000, &options->cursorX, &options->cursorY);
+    options->cursorGiven = ok;
+  } else if (name == "--path") {
+    options->pathFile = value;
+  } else if (name == "--speed") {
+    int speed = 0;
+    ok = ParseInt(value, 1, 4, &speed);
+    options->speed = static_cast<uint32_t>(speed);
+  } else if (name == "--steer") {
+    ok = std::strcmp(value, "linear") == 0 || std::strcmp(value, "curved") == 0;
+    options->steer = std::strcmp(value, "curved") == 0 ? SteerMode::CURVED : SteerMode::LINEAR;
+  } else if (name == "--filter") {
+    ok = std::strcmp(value, "nearest") == 0 || std::strcmp(value, "linear") == 0;
+    options->filter =
+        std::strcmp(value, "linear") == 0 ? FilterMode::LINEAR : FilterMode::NEAREST;
+  } else if (name == "--frames-dir") {
+    options->framesDir = value;
+    ok = *value != '\0';
+  } else if (name == "--y4m") {
+    options->y4mFile = value;
+    ok = *value != '\0';
+  }
+  if (!ok) {
+    *error = "bad value for " + name + ": " + value;
+    return ZoomOption::Bad;
+  }
+  return ZoomOption::Taken;
+}
+
+bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error) {
+  if (options.frames <= 0) {
+    *error = "--frames must be given for the zoom options";
+    return false;
+  }
+  if (options.cursorGiven && !options.pathFile.empty()) {
+    *error = "--cursor and --path cannot be used together";
+    return false;
+  }
+  return true;
+}
+
+bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* path,
+                    std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    *error = "cannot read " + file;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream words(line);
+    int x = 0, y = 0;
+    std::string rest;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (!(words >> x >> y) || (words >> rest)) {
+      *error = file + ":" + std::to_string(number) + ": expected \"X Y\"";
+      return false;
+    }
+    path->emplace_back(x, y);
+  }
+  if (path->empty()) {
+    *error = file + " holds no cursor position";
+    return false;
+  }
+  return true;
+}
+
+int RunZoomMode(const ZoomModeOptions& options) {
+  std::string error;
+  std::vector<std::pair<int, int>> path;
+  if (!options.pathFile.empty() && !ReadCursorPath(options.pathFile, &path, &error)) {
+    return Fail(error);
+  }
+  const int w = options.windowWidth, h = options.windowHeight;
+  OffscreenGL gl(w, h);
+  if (!gl.ok()) return Fail(std::string("no off-screen OpenGL context: ") + gl.failure());
+  if (!HasExtension("GL_EXT_packed_pixels")) return Fail("GL_EXT_packed_pixels not supported");
+  SetDrawingState(w, h);
+
+  auto picture = std::make_unique<Pix16>();
+  picture->seed = options.seed;
+  auto zoomer = std::make_unique<Zoomer>();
+  zoomer->SetImage(picture.get());
+  int pictureWidth = 0, pictureHeight = 0;
+  PictureSize(options.detail, &pictureWidth, &pictureHeight);
+  if (!zoomer->Create(w, h, pictureWidth, pictureHeight)) return Fail("Zoomer::Create() failure");
+  zoomer->SetSpeed(options.speed);
+  zoomer->SetSteer(options.steer);
+  zoomer->SetSync(SyncMode::NONE);
+  zoomer->SetFilter(options.filter);
+
+  FrameSink sink(options);
+  if (!sink.Open(&error)) return Fail(error);
+  Progress progress(options.quiet, options.frames);
+
+  int written = 0;
+  bool failed = false;
+  zoomer->window.width = w;
+  zoomer->window.height = h;
+  zoomer->window.cursorHeld = true;
+  zoomer->window.presented = [&] {
+    if (failed || written >= options.frames) return;
+    if (!sink.Take(written, &error)) {
+      failed = true;
+      return;
+    }
+    ++written;
+    progress.Update(written);
+  };
+  while (written < options.frames && !failed) {
+    if (zoomer->stripRow == 0) {
+      // As in the window, the first cycles of a build zoom into the centre.
+      POINT cursor{w / 2, h / 2};
+      if (zoomer->cycles >= 3) {
+        if (!path.empty()) {
+          const size_t index = std::min<size_t>(zoomer->cycles - 3, path.size() - 1);
+          cursor = {path[index].first, path[index].second};
+        } else if (options.cursorGiven) {
+          cursor = {options.cursorX, options.cursorY};
+        }
+      }
+      zoomer->window.heldCursor = cursor;
+    }
+    zoomer->Frame();
+  }
+  zoomer->window.presented = nullptr;
+  zoomer->Destroy();
+  if (failed || !sink.Close(&error)) return Fail(error);
+  return 0;
+}
+
+const char* ZoomModeUsage() {
+  return "  --frames N          render N frames of the zoom instead of a still picture\n"
+         "  --window WxH        client area of the zoom (default 640x480)\n"
+         "  --cursor X,Y        cursor in client pixels (default the centre)\n"
+         "  --path FILE         one \"X Y\" cursor line per cycle, after the first three\n"
+         "  --speed 1..4        zoom speed (default 2)\n"
+         "  --steer linear|curved\n"
+         "  --filter nearest|linear\n"
+         "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
+         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
+         "  --quiet             no progress line\n";
+}

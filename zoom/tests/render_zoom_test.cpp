@@ -1,0 +1,243 @@
+// The renderer's zoom mode, end to end: the real zoomscape-render on an off-screen context,
+// its PNG frames read back and compared, its YUV4MPEG2 stream counted, its progress line and
+// its refusals.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#ifndef ZOOMSCAPE_RENDER
+#error "ZOOMSCAPE_RENDER names the renderer under test"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+  // Brightness at a point, 0 outside.
+  int Luma(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    return (p[0] * 2 + p[1] * 5 + p[2]) / 8;
+  }
+};
+
+bool ReadPng(const fs::path& file, Frame* frame) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  frame->width = static_cast<int>(image.width);
+  frame->height = static_cast<int>(image.height);
+  frame->rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, frame->rgb.data(), 0, nullptr) != 0;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the renderer with the arguments, collecting standard output and error in files.
+Outcome Render(const fs::path& dir, const std::string& arguments) {
+  const fs::path out = dir / "stdout", err = dir / "stderr";
+  const std::string command = std::string("'") + ZOOMSCAPE_RENDER + "' " + arguments + " >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
+  Outcome run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  run.out = slurp(out);
+  run.err = slurp(err);
+  return run;
+}
+
+class RenderZoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zoomscape-render-zoom-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+// Mean brightness difference of frame b against frame a seen through a zoom by `scale`
+// about the fixed point (fx, fy): b(p) is compared with a(f + (p - f) / scale). Sampled on a
+// grid inside the window, away from its edges.
+double WarpError(const Frame& a, const Frame& b, double fx, double fy, double scale) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 40; y < b.height - 40; y += 5) {
+    for (int x = 40; x < b.width - 40; x += 5) {
+      const int sx = static_cast<int>(std::lround(fx + (x - fx) / scale));
+      const int sy = static_cast<int>(std::lround(fy + (y - fy) / scale));
+      sum += std::abs(b.Luma(x, y) - a.Luma(sx, sy));
+      ++n;
+    }
+  }
+  return sum / n;
+}
+
+double Difference(const Frame& a, const Frame& b) { return WarpError(a, b, 0, 0, 1.0); }
+
+struct Fit {
+  double x, y, error;
+};
+
+// The fixed point of the zoom from frame a to frame b, for a known growth.
+Fit FindFixedPoint(const Frame& a, const Frame& b, double scale) {
+  Fit best{0, 0, 1e9};
+  auto search = [&](double x0, double x1, double y0, double y1, double step) {
+    for (double y = y0; y <= y1; y += step) {
+      for (double x = x0; x <= x1; x += step) {
+        const double e = WarpError(a, b, x, y, scale);
+        if (e < best.error) best = {x, y, e};
+      }
+    }
+  };
+  search(-160, a.width + 160, -120, a.height + 120, 16);
+  search(best.x - 16, best.x + 16, best.y - 16, best.y + 16, 2);
+  return best;
+}
+
+// Speed 4 at the low detail: 38 frames per cycle, the plane growing by 2^(1/38) a frame. The
+// window holds the cursor at the centre for the first three cycles, then at --cursor.
+constexpr int kCycle = 38;
+
+TEST_F(RenderZoomTest, FramesGrowTowardTheCursorAndNeverJumpAtACycleStart) {
+  const fs::path frames = dir / "out";
+  const Outcome run = Render(dir, "--frames 300 --speed 4 --cursor 400,300 --quiet --frames-dir '" +
+                                  frames.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "--quiet writes no progress";
+  std::vector<Frame> all(300);
+  for (int k = 0; k < 300; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", k);
+    ASSERT_TRUE(ReadPng(frames / name, &all[k])) << name;
+    ASSERT_EQ(all[k].width, 640);
+    ASSERT_EQ(all[k].height, 480);
+  }
+  EXPECT_FALSE(fs::exists(frames / "frame-00300.png"));
+
+  // Every frame moves on from the one before, once the seed has grown into a picture.
+  for (int k = 2 * kCycle; k + 1 < 300; ++k) {
+    EXPECT_GT(Difference(all[k], all[k + 1]), 0.0) << "frame " << k + 1 << " is a copy";
+  }
+
+  const double growth = std::pow(2.0, 4.0 / kCycle);  // over four frames
+  // Zooming into the centre: points move outward from the middle of the window.
+  for (int k : {2 * kCycle + 5, 2 * kCycle + 20}) {
+    const Fit fit = FindFixedPoint(all[k], all[k + 4], growth);
+    EXPECT_NEAR(fit.x, 320, 6) << "frame " << k;
+    EXPECT_NEAR(fit.y, 240, 6) << "frame " << k;
+    EXPECT_LT(fit.error, 0.5 * Difference(all[k], all[k + 4])) << "frame " << k;
+  }
+  // Toward the cursor, right of and below the centre: the zoom's fixed point lies out along
+  // the line from the centre through the cursor.
+  for (int k : {4 * kCycle + 5, 5 * kCycle + 15, 6 * kCycle + 20}) {
+    const Fit fit = FindFixedPoint(all[k], all[k + 4], growth);
+    const double dx = fit.x - 320, dy = fit.y - 240;
+    const double cx = 400 - 320, cy = 300 - 240;
+    const double cosine = (dx * cx + dy * cy) / (std::hypot(dx, dy) * std::hypot(cx, cy));
+    EXPECT_GT(cosine, 0.98) << "frame " << k << " fixed point " << fit.x << "," << fit.y;
+    EXPECT_GT(std::hypot(dx, dy), std::hypot(cx, cy)) << "frame " << k;
+    EXPECT_LT(fit.error, 0.5 * Difference(all[k], all[k + 4])) << "frame " << k;
+  }
+
+  // The last frame of a cycle and the first of the next differ no more than neighbouring
+  // frames inside the cycles do.
+  for (int m = 3; m * kCycle < 300; ++m) {
+    const int start = m * kCycle;
+    double inside = 0;
+    for (int k : {start - 6, start - 4, start - 2, start + 1, start + 3}) {
+      if (k + 1 < 300) inside = std::max(inside, Difference(all[k], all[k + 1]));
+    }
+    EXPECT_LE(Difference(all[start - 1], all[start]), 1.5 * inside) << "cycle start " << start;
+  }
+}
+
+TEST_F(RenderZoomTest, Y4mStreamHasTheHeaderAndOneFramePerFrame) {
+  const fs::path file = dir / "zoom.y4m";
+  Outcome run = Render(dir, "--frames 12 --window 320x240 --quiet --y4m '" + file.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream in(file, std::ios::binary);
+  const std::string stream(std::istreambuf_iterator<char>(in), {});
+  const std::string header = "YUV4MPEG2 W320 H240 F60:1 Ip A1:1 C420jpeg\n";
+  ASSERT_EQ(stream.compare(0, header.size(), header), 0) << stream.substr(0, 60);
+  const size_t frameBytes = 6 + 320 * 240 * 3 / 2;
+  ASSERT_EQ(stream.size(), header.size() + 12 * frameBytes);
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_EQ(stream.compare(header.size() + k * frameBytes, 6, "FRAME\n"), 0) << k;
+  }
+
+  // "-" streams to standard output, with the progress line on standard error.
+  run = Render(dir, "--frames 5 --window 320x240 --y4m -");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.size(), header.size() + 5 * frameBytes);
+  EXPECT_EQ(run.out.compare(0, header.size(), header), 0);
+  EXPECT_NE(run.err.find("5/5 frames"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("fps"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.back(), '\n');
+}
+
+TEST_F(RenderZoomTest, PathFileSteersAndBadOptionsAreRefused) {
+  {
+    std::ofstream path(dir / "path.txt");
+    path << "600 40\n\n100 400\n";
+  }
+  const fs::path frames = dir / "out";
+  const Outcome good = Render(dir, "--frames 3 --quiet --steer curved --filter linear --path '" +
+                                   (dir / "path.txt").string() + "' --frames-dir '" +
+                                   frames.string() + "'");
+  EXPECT_EQ(good.status, 0) << good.err;
+  EXPECT_TRUE(fs::exists(frames / "frame-00002.png"));
+
+  {
+    std::ofstream bad(dir / "bad.txt");
+    bad << "600 40\nsideways\n";
+  }
+  struct Case {
+    const char* arguments;
+    const char* says;
+  } cases[] = {
+      {"--frames 0", "--frames"},
+      {"--frames 10 --steer sideways", "--steer"},
+      {"--frames 10 --filter blurry", "--filter"},
+      {"--frames 10 --window 640", "--window"},
+      {"--frames 10 --speed 5", "--speed"},
+      {"--frames 10 --cursor 3", "--cursor"},
+      {"--frames", "--frames"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Render(dir, c.arguments);
+    EXPECT_NE(run.status, 0) << c.arguments;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
+  }
+  const Outcome missing = Render(dir, "--frames 3 --path '" + (dir / "none.txt").string() + "'");
+  EXPECT_NE(missing.status, 0);
+  EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
+  const Outcome malformed = Render(dir, "--frames 3 --path '" + (dir / "bad.txt").string() + "'");
+  EXPECT_NE(malformed.status, 0);
+  EXPECT_NE(malformed.err.find("bad.txt:2"), std::string::npos) << malformed.err;
+}
+
+}  // namespace

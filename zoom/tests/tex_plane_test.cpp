@@ -1,0 +1,241 @@
+// TexPlane on a real OpenGL context: texture contents, uploads into the back set, what is
+// drawn before and after a swap of the sets, refusals and teardown.
+#include "zoom/tex_plane.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "image/image0.h"
+#include "platform/fake/fake_control.h"
+#include "zoom/tests/console_capture.h"
+#include "zoom/offscreen_gl.h"
+
+namespace {
+
+constexpr int kWidth = 768;
+constexpr int kHeight = 512;
+
+uint16_t* Pixels(Image0& image) { return static_cast<uint16_t*>(static_cast<void*>(image.pixels)); }
+
+// Every word differs from its neighbours and from the same spot in a picture of another seed.
+void Paint(Image0& image, uint32_t seed) {
+  uint16_t* p = Pixels(image);
+  const uint32_t stride = image.pitch / 2;
+  for (uint32_t y = 0; y < image.height; ++y) {
+    for (uint32_t x = 0; x < image.width; ++x) {
+      uint32_t v = (x * 2654435761u) ^ (y * 40503u) ^ (seed * 2246822519u);
+      p[y * stride + x] = static_cast<uint16_t>(v ^ (v >> 16));
+    }
+  }
+}
+
+std::vector<uint16_t> Tile(Image0& image, int column, int row) {
+  std::vector<uint16_t> tile(256 * 256);
+  const uint16_t* p = Pixels(image);
+  const uint32_t stride = image.pitch / 2;
+  for (int y = 0; y < 256; ++y) {
+    std::memcpy(&tile[y * 256], p + (row * 256 + y) * stride + column * 256, 256 * 2);
+  }
+  return tile;
+}
+
+std::vector<uint16_t> ReadTexture(GLuint name) {
+  std::vector<uint16_t> texels(256 * 256);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1_EXT, texels.data());
+  return texels;
+}
+
+std::vector<uint16_t> ReadScreen() {
+  std::vector<uint16_t> pixels(kWidth * kHeight);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1_EXT, pixels.data());
+  return pixels;
+}
+
+std::vector<uint16_t> Whole(Image0& image) {
+  std::vector<uint16_t> all(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    std::memcpy(&all[y * kWidth], Pixels(image) + y * (image.pitch / 2), kWidth * 2);
+  }
+  return all;
+}
+
+class TexPlaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    console.Clear();
+    ASSERT_TRUE(gl.ok()) << "no off-screen OpenGL context";
+    ASSERT_TRUE(image.Create(kWidth, kHeight, 16));
+    Paint(image, 1);
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_TEXTURE_2D);
+  }
+
+  void DrawAndFinish(TexPlane& plane) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    plane.Draw();
+    glFinish();
+  }
+
+  OffscreenGL gl{kWidth, kHeight};
+  Image0 image;
+  ConsoleCapture console;
+};
+
+TEST_F(TexPlaneTest, CreateHoldsEveryTileInBothSetsBitForBit) {
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+  EXPECT_EQ(console.Text(), "");
+  ASSERT_NE(plane.names, nullptr);
+  EXPECT_EQ(plane.front, plane.names.get());
+  EXPECT_EQ(plane.back, plane.names.get() + 6);
+  for (int set = 0; set < 2; ++set) {
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 3; ++c) {
+        const GLuint name = plane.names[set * 6 + r * 3 + c];
+        ASSERT_TRUE(glIsTexture(name));
+        EXPECT_EQ(ReadTexture(name), Tile(image, c, r)) << "set " << set << " tile " << c << "," << r;
+        GLint format = 0, width = 0, height = 0, wrapS = 0, wrapT = 0, mag = 0, min = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        EXPECT_EQ(format, GL_RGB5_A1);
+        EXPECT_EQ(width, 256);
+        EXPECT_EQ(height, 256);
+        EXPECT_EQ(wrapS, GL_CLAMP);
+        EXPECT_EQ(wrapT, GL_CLAMP);
+        EXPECT_EQ(mag, GL_NEAREST);
+        EXPECT_EQ(min, GL_NEAREST);
+      }
+    }
+  }
+  GLint mode = 0;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  EXPECT_EQ(mode, GL_REPLACE);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(TexPlaneTest, GeometryOfTheFullViewportEqualsTheStartingGrid) {
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+  std::vector<TexPlane::Vertex> start(plane.vertices.get(), plane.vertices.get() + 12);
+  EXPECT_FLOAT_EQ(start[0].x, -1.0f);
+  EXPECT_FLOAT_EQ(start[0].y, -1.0f);
+  EXPECT_FLOAT_EQ(start[1].x, -1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(start[4].y, 0.0f);   // vertex (1, 0)
+  EXPECT_FLOAT_EQ(start[11].x, 1.0f);  // vertex (2, 3)
+  EXPECT_FLOAT_EQ(start[11].y, 1.0f);
+  plane.SetGeometry(0.5f, -0.25f, 2.0f, 3.0f);
+  EXPECT_FLOAT_EQ(plane.vertices[5].x, 1.0f);   // vertex (1, 1)
+  EXPECT_FLOAT_EQ(plane.vertices[5].y, 1.375f);
+  plane.SetGeometry(-1, -1, 1, 1);
+  for (int v = 0; v < 12; ++v) {
+    EXPECT_FLOAT_EQ(plane.vertices[v].x, start[v].x) << v;
+    EXPECT_FLOAT_EQ(plane.vertices[v].y, start[v].y) << v;
+    EXPECT_EQ(plane.vertices[v].z, 0.0f);
+  }
+}
+
+TEST_F(TexPlaneTest, UploadTileChangesOnlyThatBackTexture) {
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+  Image0 next;
+  ASSERT_TRUE(next.Create(kWidth, kHeight, 16));
+  Paint(next, 2);
+  EXPECT_TRUE(plane.UploadTile(2, 1, &next));
+  for (int t = 0; t < 12; ++t) {
+    const int tile = t % 6;
+    Image0& expected = t == 6 + 5 ? next : image;
+    EXPECT_EQ(ReadTexture(plane.names[t]), Tile(expected, tile % 3, tile / 3)) << "texture " << t;
+  }
+  EXPECT_FALSE(plane.UploadTile(3, 0, &next)) << "a tile outside the grid";
+  EXPECT_FALSE(plane.UploadTile(0, -1, &next));
+}
+
+TEST_F(TexPlaneTest, DrawShowsTheUploadedPictureOnlyAfterTheSetsSwap) {
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+  DrawAndFinish(plane);
+  // Memory row 0 is the bottom row, as glReadPixels reads it.
+  ASSERT_EQ(ReadScreen(), Whole(image));
+
+  Image0 next;
+  ASSERT_TRUE(next.Create(kWidth, kHeight, 16));
+  Paint(next, 3);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) plane.UploadTile(c, r, &next);
+  DrawAndFinish(plane);
+  EXPECT_EQ(ReadScreen(), Whole(image)) << "uploads went to the drawn set";
+
+  plane.SwapSets();
+  DrawAndFinish(plane);
+  EXPECT_EQ(ReadScreen(), Whole(next));
+}
+
+TEST_F(TexPlaneTest, RefusalsPrintTheirLineAndLeaveTheExistingPlane) {
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+  const std::vector<GLuint> names(plane.names.get(), plane.names.get() + 12);
+  Image0 deep;
+  ASSERT_TRUE(deep.Create(kWidth, kHeight, 32));
+
+  struct Case {
+    const char* what;
+    int columns;
+    const Image0* picture;
+    const char* line;
+  } cases[] = {
+      {"four columns", 4, &image, "TexPlane::Create() error : unsupported image size \n"},
+      {"32 bits per pixel", 3, &deep, "TexPlane::Create() error : unsupported image bpp \n"},
+      {"no picture", 3, nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    console.Clear();
+    EXPECT_FALSE(plane.Create(c.columns, 2, 256, 256, c.picture)) << c.what;
+    EXPECT_EQ(console.Text(), c.line) << c.what;
+    EXPECT_EQ(plane.columns, 3) << c.what;
+    EXPECT_EQ(plane.rows, 2) << c.what;
+    ASSERT_NE(plane.names, nullptr) << c.what;
+    for (int t = 0; t < 12; ++t) {
+      EXPECT_EQ(plane.names[t], names[t]);
+      EXPECT_TRUE(glIsTexture(names[t]));
+    }
+    EXPECT_EQ(ReadTexture(plane.front[4]), Tile(image, 1, 1)) << c.what;
+  }
+}
+
+TEST_F(TexPlaneTest, DestroyDeletesBothSetsAndTwiceIsHarmless) {
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+  const std::vector<GLuint> names(plane.names.get(), plane.names.get() + 12);
+  plane.Destroy();
+  for (GLuint name : names) EXPECT_FALSE(glIsTexture(name)) << name;
+  EXPECT_EQ(plane.names, nullptr);
+  EXPECT_EQ(plane.vertices, nullptr);
+  EXPECT_EQ(plane.columns, 0);
+  EXPECT_EQ(plane.rows, 0);
+  EXPECT_EQ(plane.tileWidth, 0);
+  EXPECT_EQ(plane.front, nullptr);
+  plane.Destroy();
+  plane.Draw();
+  plane.SwapSets();
+  EXPECT_FALSE(plane.UploadTile(0, 0, &image));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+  // A rebuilt plane works as a new one.
+  ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+  EXPECT_EQ(ReadTexture(plane.back[5]), Tile(image, 2, 1));
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+// The Zoomer's set-up and frame cycle on a real OpenGL context, with the fake platform's
+// cursor and counter: frames per cycle, growth, uploads, cursor following, both paths,
+// settings taking effect, and the statistics block.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "image/pix16.h"
+#include "platform/fake/fake_control.h"
+#include "zoom/tests/console_capture.h"
+#include "zoom/tests/fake_window.h"
+#include "zoom/offscreen_gl.h"
+#include "zoom/zoomer.h"
+
+namespace {
+
+struct PictureSize {
+  int width, height, tiles;
+  uint32_t half;
+  uint32_t frames[4];  // per speed 1..4
+};
+
+const PictureSize kSizes[] = {
+    {768, 512, 6, 256, {262, 134, 70, 38}},
+    {1024, 768, 12, 384, {396, 204, 108, 60}},
+    {1280, 1024, 20, 512, {532, 276, 148, 84}},
+};
+
+class ZoomerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    console.Clear();
+    ASSERT_TRUE(gl.ok()) << "no off-screen OpenGL context";
+    glViewport(0, 0, 64, 48);
+    glEnable(GL_TEXTURE_2D);
+    ASSERT_TRUE(window.Open(640, 480));
+    zoomer.window = window.View();
+    zoomer.window.presented = [this] { ++presented; };
+    zoomer.SetSync(SyncMode::NONE);
+    ASSERT_TRUE(zoomer.SetImage(&picture));
+  }
+
+  bool Build(int width, int height, uint32_t speed) {
+    if (!zoomer.Create(640, 480, width, height)) return false;
+    zoomer.SetSpeed(speed);
+    return true;
+  }
+
+  // Runs Frame until a cycle completes; returns the frames presented.
+  int RunCycle() {
+    const int before = presented;
+    const uint32_t cycles = zoomer.cycles;
+    do zoomer.Frame();
+    while (zoomer.cycles == cycles);
+    return presented - before;
+  }
+
+  OffscreenGL gl{64, 48};
+  FakeWindow window;
+  Pix16 picture;
+  Zoomer zoomer;
+  ConsoleCapture console;
+  int presented = 0;
+};
+
+TEST_F(ZoomerTest, FramesPerCycleZoomAndUploadsForEverySizeAndSpeed) {
+  for (const PictureSize& size : kSizes) {
+    for (uint32_t speed = 1; speed <= 4; ++speed) {
+      SCOPED_TRACE(std::to_string(size.width) + " speed " + std::to_string(speed));
+      ASSERT_TRUE(Build(size.width, size.height, speed));
+      EXPECT_EQ(zoomer.halfHeight, size.half);
+      EXPECT_EQ(zoomer.Tiles(), size.tiles);
+      EXPECT_EQ(zoomer.curveSize, size.half + size.tiles);
+      const uint32_t n = size.frames[speed - 1];
+      const uint32_t strips = size.half / (1u << (speed - 1));
+
+      // Every call before the last presents one frame; the last adds one per tile.
+      int calls = 0;
+      int lastCall = 0;
+      const int before = presented;
+      while (zoomer.cycles == 0) {
+        const int p = presented;
+        zoomer.Frame();
+        lastCall = presented - p;
+        ++calls;
+        if (zoomer.cycles == 0) {
+          ASSERT_EQ(presented - p, 1) << "call " << calls;
+        }
+      }
+      EXPECT_EQ(static_cast<uint32_t>(presented - before), n);
+      EXPECT_EQ(static_cast<uint32_t>(calls), strips);
+      EXPECT_EQ(lastCall, 1 + size.tiles);
+      EXPECT_EQ(zoomer.curveFrames, n);
+      EXPECT_EQ(zoomer.zoom, static_cast<float>(std::pow(2.0, 1.0 / n)));
+      EXPECT_EQ(zoomer.stripRow, 0u);
+      EXPECT_EQ(zoomer.frame, 0u);
+      // The plane grew by 2 over the cycle (to one frame short of it: frame N is the next
+      // cycle's first, drawn at the starting size).
+      EXPECT_NEAR(zoomer.planeHeight, 2.2 * 2.0, 1e-3);
+    }
+  }
+}
+
+TEST_F(ZoomerTest, TheCycleUploadsEveryTileOfTheNewPictureIntoTheSetShownNext) {
+  ASSERT_TRUE(Build(768, 512, 4));
+  RunCycle();
+  RunCycle();
+  // The next cycle start shows the set the uploads went to: it must hold the display picture.
+  zoomer.NewCycle();
+  std::vector<uint16_t> texels(256 * 256);
+  const Image0& display = picture;
+  const uint16_t* pixels = static_cast<const uint16_t*>(static_cast<const void*>(display.pixels));
+  for (int t = 0; t < 6; ++t) {
+    glBindTexture(GL_TEXTURE_2D, zoomer.plane.front[t]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1_EXT, texels.data());
+    const int c = t % 3, r = t / 3;
+    for (int y = 0; y < 256; y += 51) {
+      for (int x = 0; x < 256; x += 37) {
+        ASSERT_EQ(texels[y * 256 + x], pixels[(r * 256 + y) * 768 + c * 256 + x])
+            << "tile " << t << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(ZoomerTest, NoiseLevelsStepFromTheEleventhCycleOn) {
+  ASSERT_TRUE(Build(768, 512, 4));
+  for (uint32_t cycle = 0; cycle < 13; ++cycle) {
+    zoomer.Frame();  // the cycle start
+    const uint32_t steps = cycle < 10 ? 0 : cycle - 9;
+    EXPECT_EQ(picture.cycleCount, 1 + steps) << "cycle start " << cycle;
+    while (zoomer.stripRow != 0) zoomer.Frame();
+  }
+}
+
+TEST_F(ZoomerTest, TheCurveIsRebuiltAtTheFirstCycleAfterEveryCreate) {
+  ASSERT_TRUE(Build(768, 512, 1));
+  EXPECT_EQ(zoomer.curveFrames, 0u);
+  zoomer.Frame();
+  EXPECT_EQ(zoomer.curveFrames, 262u);
+  ASSERT_TRUE(Build(768, 512, 1));
+  EXPECT_EQ(zoomer.curveFrames, 0u) << "a new build has no curve yet";
+  zoomer.Frame();
+  EXPECT_EQ(zoomer.curveFrames, 262u);
+  const float factor = static_cast<float>(std::pow(2.0, 1.0 / 262));
+  for (uint32_t i : {0u, 1u, 130u, 261u}) {
+    const float u = static_cast<float>(std::pow(static_cast<double>(factor), i) - 1.0);
+    const CurveWeights& w = zoomer.curve[i];
+    EXPECT_FLOAT_EQ(w.w1, 3 * u * u - 2 * u * u * u) << i;
+    EXPECT_FLOAT_EQ(w.w0, 1 - w.w1) << i;
+    EXPECT_FLOAT_EQ(w.w2, u * u * u - 2 * u * u + u) << i;
+    EXPECT_FLOAT_EQ(w.w3, u * u * u - u * u) << i;
+  }
+  EXPECT_EQ(zoomer.curve[0].w0, 1.0f);
+  EXPECT_NEAR(zoomer.curve[261].w1, 1.0, 0.01) << "the last frame is just short of p1";
+}
+
+TEST_F(ZoomerTest, FollowCursorClampsToTheMiddleHalfOfTheWindow) {
+  ASSERT_TRUE(Build(768, 512, 1));
+  struct Case {
+    const char* where;
+    int x, y;
+    int focusX, focusY;
+    float aimX, aimY;
+  } cases[] = {
+      {"centre", 320, 240, 192, 128, 0.0f, 0.0f},
+      {"far right", 639, 240, 383, 128, 383.0f / 384.0f - 0.5f, 0.0f},
+      {"top edge", 320, 0, 192, 255, 0.0f, 255.0f / 256.0f - 0.5f},
+      {"left of the window", -200, 240, 1, 128, 1.0f / 384.0f - 0.5f, 0.0f},
+      {"bottom quarter line", 320, 360, 192, 1, 0.0f, 1.0f / 256.0f - 0.5f},
+  };
+  for (const Case& c : cases) {
+    window.MoveCursorInClient(c.x, c.y);
+    zoomer.FollowCursor();
+    EXPECT_EQ(picture.focusX, c.focusX) << c.where;
+    EXPECT_EQ(picture.focusY, c.focusY) << c.where;
+    EXPECT_FLOAT_EQ(zoomer.aimX, c.aimX) << c.where;
+    EXPECT_FLOAT_EQ(zoomer.aimY, c.aimY) << c.where;
+  }
+  // A cursor held by the caller wins over the pointer.
+  zoomer.window.cursorHeld = true;
+  zoomer.window.heldCursor = {639, 240};
+  window.MoveCursorInClient(320, 240);
+  zoomer.FollowCursor();
+  EXPECT_EQ(picture.focusX, 383);
+}
+
+TEST_F(ZoomerTest, LinearCentreAfterKFramesIsTheEndPointTimesZoomPowerMinusOne) {
+  ASSERT_TRUE(Build(768, 512, 2));
+  zoomer.SetSteer(SteerMode::LINEAR);
+  window.MoveCursorInClient(560, 40);
+  std::vector<Vec2> centres;
+  zoomer.window.presented = [&] { centres.push_back(zoomer.centre); };
+  RunCycle();
+  ASSERT_EQ(centres.size(), 134u);
+  const float a = static_cast<float>(768.0 / 512.0 * (480.0 / 640.0) * 1.1);
+  const Vec2 end{-2.0f * zoomer.aimX * a, -2.2f * zoomer.aimY};
+  ASSERT_LT(end.x, -0.5f);
+  ASSERT_LT(end.y, -0.5f);
+  for (size_t k = 0; k < centres.size(); ++k) {
+    const double grow = std::pow(static_cast<double>(zoomer.zoom), static_cast<double>(k)) - 1.0;
+    EXPECT_NEAR(centres[k].x, end.x * grow, 2e-4) << "frame " << k;
+    EXPECT_NEAR(centres[k].y, end.y * grow, 2e-4) << "frame " << k;
+  }
+  EXPECT_NEAR(centres.back().x, end.x * (2.0 / zoomer.zoom - 1.0), 2e-4);
+}
+
+TEST_F(ZoomerTest, CurvedPathStartsWithAZeroTangentThenCarriesTheChordOn) {
+  ASSERT_TRUE(Build(768, 512, 4));
+  zoomer.SetSteer(SteerMode::CURVED);
+  window.MoveCursorInClient(600, 100);
+  std::vector<Vec2> centres;
+  zoomer.window.presented = [&] { centres.push_back(zoomer.centre); };
+  zoomer.Frame();
+  EXPECT_EQ(zoomer.t0.x, 0.0f);
+  EXPECT_EQ(zoomer.t0.y, 0.0f);
+  EXPECT_EQ(zoomer.p0.x, 0.0f);
+  const Vec2 chord = zoomer.p1;
+  EXPECT_EQ(zoomer.t1.x, chord.x);
+  EXPECT_EQ(zoomer.t1.y, chord.y);
+  while (zoomer.cycles == 0) zoomer.Frame();
+  // Frame k sits on the Hermite curve; the last one is close to the end point.
+  for (size_t k = 0; k < centres.size(); ++k) {
+    const CurveWeights& w = zoomer.curve[k];
+    EXPECT_NEAR(centres[k].x, w.w1 * chord.x + w.w3 * chord.x, 1e-5) << k;
+  }
+  EXPECT_NEAR(centres.back().x, chord.x, 0.1);
+
+  window.MoveCursorInClient(100, 400);
+  zoomer.Frame();
+  EXPECT_EQ(zoomer.t0.x, chord.x) << "the next cycle leaves along the last chord";
+  EXPECT_EQ(zoomer.t0.y, chord.y);
+  EXPECT_EQ(zoomer.t1.x, zoomer.p1.x);
+  EXPECT_GT(zoomer.p1.x, 0.0f);
+}
+
+TEST_F(ZoomerTest, SpeedAndSteeringChangesWaitForTheNextCycleStart) {
+  ASSERT_TRUE(Build(768, 512, 1));
+  window.MoveCursorInClient(600, 100);
+  zoomer.Frame();
+  zoomer.Frame();
+  const float zoomBefore = zoomer.zoom;
+  zoomer.SetSpeed(4);
+  zoomer.SetSteer(SteerMode::CURVED);
+  EXPECT_EQ(zoomer.speed, 4u);
+  for (int i = 0; i < 10; ++i) zoomer.Frame();
+  EXPECT_EQ(zoomer.rowsPerStrip, 1u);
+  EXPECT_EQ(zoomer.zoom, zoomBefore);
+  EXPECT_EQ(zoomer.stripRow, 12u);
+  EXPECT_EQ(zoomer.pathSteer, SteerMode::LINEAR);
+  EXPECT_EQ(RunCycle(), 262 - 2 - 10) << "the rest of the cycle at the old speed";
+  zoomer.Frame();
+  EXPECT_EQ(zoomer.rowsPerStrip, 8u);
+  EXPECT_EQ(zoomer.zoom, static_cast<float>(std::pow(2.0, 1.0 / 38)));
+  EXPECT_EQ(zoomer.pathSteer, SteerMode::CURVED);
+}
+
+TEST_F(ZoomerTest, SettersClampAndApply) {
+  const std::pair<uint32_t, uint32_t> speeds[] = {{0, 1}, {1, 1}, {3, 3}, {4, 4}, {5, 4},
+                                                  {4294967295u, 4}};
+  for (auto [given, kept] : speeds) {
+    zoomer.SetSpeed(given);
+    EXPECT_EQ(zoomer.speed, kept) << given;
+  }
+  ASSERT_TRUE(Build(1024, 768, 1));
+  const std::pair<int, GLint> filters[] = {{2, GL_LINEAR}, {1, GL_NEAREST}, {7, GL_LINEAR}};
+  for (auto [mode, expected] : filters) {
+    zoomer.SetFilter(static_cast<FilterMode>(mode));
+    for (int t = 0; t < 24; ++t) {
+      GLint min = 0, mag = 0;
+      glBindTexture(GL_TEXTURE_2D, zoomer.plane.names[t]);
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+      glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+      EXPECT_EQ(min, expected) << "mode " << mode << " texture " << t;
+      EXPECT_EQ(mag, expected) << "mode " << mode << " texture " << t;
+    }
+  }
+}
+
+TEST_F(ZoomerTest, CreateRefusals) {
+  Zoomer lone;
+  EXPECT_FALSE(lone.Create(640, 480, 768, 512)) << "no picture attached";
+  EXPECT_FALSE(lone.SetImage(nullptr));
+  EXPECT_EQ(lone.picture, nullptr);
+
+  console.Clear();
+  EXPECT_FALSE(zoomer.Create(640, 480, 900, 600));
+  EXPECT_EQ(console.Text(), "");
+  EXPECT_EQ(picture.width, 900u) << "the picture was sized and seeded first";
+  EXPECT_FALSE(zoomer.Built());
+  EXPECT_TRUE(zoomer.Frame()) << "an unbuilt engine does nothing";
+
+  // A width of the table with a height the grid cannot hold fails in the plane.
+  EXPECT_FALSE(zoomer.Create(640, 480, 768, 600));
+  EXPECT_EQ(console.Text(),
+            "TexPlane::Create() error : unsupported image size \n"
+            "Zoomer::Create() : TexPlane::Create() failure \n");
+
+  EXPECT_TRUE(zoomer.Create(800, 600, 1024, 768));
+  EXPECT_EQ(zoomer.plane.columns, 4);
+  EXPECT_EQ(zoomer.plane.rows, 3);
+  EXPECT_EQ(zoomer.halfHeight, 384u);
+  EXPECT_EQ(zoomer.curveSize, 396u);
+}
+
+std::string ReadAll(FILE* f) {
+  std::fflush(f);
+  std::rewind(f);
+  std::string text;
+  char buffer[512];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
+TEST_F(ZoomerTest, StatisticsBlockIsWrittenOnlyForABuildThatRanACycle) {
+  FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  zoomer.log = log;
+  ASSERT_TRUE(Build(768, 512, 4));
+  zoomer.Destroy();
+  EXPECT_EQ(ReadAll(log), "") << "no cycle ran";
+
+  // Paced otherwise than by measurement: say so instead of printing the reset values.
+  ASSERT_TRUE(Build(768, 512, 4));
+  RunCycle();
+  RunCycle();
+  ASSERT_TRUE(Build(1024, 768, 4));  // a rebuild writes the build before
+  EXPECT_EQ(ReadAll(log), "Zoomer: pix 768x512 \n  2 cycles, no frame timing was measured \n\n");
+  EXPECT_EQ(zoomer.minTicks, 4294967295u);
+  EXPECT_EQ(zoomer.maxTicks, 0u);
+  EXPECT_EQ(zoomer.seconds, 1e-6f);
+  EXPECT_EQ(zoomer.cycles, 0u);
+
+  std::fclose(log);
+  zoomer.log = nullptr;
+  RunCycle();
+  zoomer.Destroy();  // no log: nothing written, the statistics are still reset
+  EXPECT_EQ(zoomer.cycles, 0u);
+  EXPECT_FALSE(zoomer.Built());
+}
+
+}  // namespace
