@@ -217,6 +217,11 @@ BOOL ValidateRect(HWND hWnd, const RECT* rect);
 // Asks for WM_PAINT of the client area (or part of it); FALSE for an unknown window.
 BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL erase);
 
+// The window's own device context (CS_OWNDC: the same one every time), or the whole screen's for null; null for an unknown window.
+HDC GetDC(HWND hWnd);
+// Gives back a device context from GetDC; 0 for none. A window's own context stays valid until the window goes.
+int ReleaseDC(HWND hWnd, HDC hdc);
+
 // Takes the next message (any window when hWnd is null; filter 0, 0 takes all); FALSE when none is waiting. WM_QUIT comes after every other posted message.
 BOOL PeekMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMessage);
 // Waits for and takes the next message; 0 when it is WM_QUIT, -1 on failure.
