@@ -1,0 +1,50 @@
+# The application shell: start-up, main loop, window procedure, commands and the menu
+# resource (zs_app); the program itself, linked with the real platform; and its tests:
+# the shell logic against the fake platform, and the real program under Xvfb.
+set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR})
+
+# Built only together with the layers it stands on (a narrowed ZOOMSCAPE_DIRS leaves it out).
+set(shell_needs zs_settings zs_glwindow zs_zoom zs_image zs_diag zs_platform_api)
+set(shell_ready TRUE)
+foreach(need ${shell_needs})
+  if(NOT TARGET ${need})
+    set(shell_ready FALSE)
+  endif()
+endforeach()
+if(shell_ready)
+
+add_library(zs_app STATIC
+  ${shell_dir}/window_proc.cpp
+  ${shell_dir}/startup.cpp
+  ${shell_dir}/program_objects.cpp
+  ${shell_dir}/menu_resource.cpp)
+target_link_libraries(zs_app PUBLIC ${shell_needs})
+foreach(icon_target zs_icon zs_icons zs_app_icon)
+  if(TARGET ${icon_target})
+    target_link_libraries(zs_app PUBLIC ${icon_target})
+  endif()
+endforeach()
+
+if(TARGET zs_platform_sdl)
+  add_executable(zoomscape ${shell_dir}/main.cpp)
+  target_link_libraries(zoomscape PRIVATE zs_app zs_platform_sdl)
+endif()
+
+if(TARGET zs_platform_fake AND TARGET zs_offscreen_gl)
+  add_executable(shell_tests ${shell_dir}/tests/shell_test.cpp)
+  target_link_libraries(shell_tests PRIVATE zs_app zs_platform_fake zs_offscreen_gl GTest::gtest_main)
+  gtest_discover_tests(shell_tests PROPERTIES TIMEOUT 120)
+endif()
+
+# The real program on an X server of its own, driven like a user would: one test per
+# scenario, each with its own Xvfb, so that they can run side by side.
+if(TARGET zoomscape)
+  set(e2e_dir ${shell_dir}/tests/e2e)
+  foreach(scenario session packed-pixels packed-pixels-text no-log)
+    add_test(NAME zoomscape_e2e_${scenario}
+             COMMAND ${e2e_dir}/with_xserver.sh ${e2e_dir}/zoomscape_e2e.sh
+                     $<TARGET_FILE:zoomscape> ${CMAKE_CURRENT_BINARY_DIR}/e2e-${scenario} ${scenario})
+    set_tests_properties(zoomscape_e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS "e2e")
+  endforeach()
+endif()
+endif()

@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# Drives the real zoomscape on an X server (see with_xserver.sh) with xdotool, in a fresh
+# temporary folder, and checks what a user would see.
+#   zoomscape_e2e.sh <zoomscape binary> <folder for screenshots> <scenario>
+# Scenarios: session, packed-pixels, no-log.
+set -u
+
+program=$1
+shots=$2
+scenario=$3
+mkdir -p "$shots"
+
+run=$(mktemp -d "${TMPDIR:-/tmp}/zs-e2e.XXXXXX")
+pid=""
+failures=0
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null; fi
+  if [ "$failures" -eq 0 ]; then rm -rf "$run"; else echo "kept $run for a look"; fi
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() {  # check <description> <command...>
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+die() { fail "$*"; exit 1; }
+
+# Polls a command until it prints something, for up to $1 seconds.
+wait_output() {
+  local seconds=$1; shift
+  local out
+  for _ in $(seq $((seconds * 10))); do
+    out=$("$@" 2>/dev/null)
+    if [ -n "$out" ]; then echo "$out"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# Message boxes carry their title as a UTF-8 name only, which xwininfo shows.
+box_window() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | head -n1 | awk '{print $1}'; }
+main_window() { xdotool search --name '^zoomscape$' 2>/dev/null | head -n1; }
+geometry() {  # prints "x y width height" of a window's client area on the screen
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}'
+}
+shot() { import -window "$1" "$2" 2>/dev/null; }
+stddev() { convert "$1" -colorspace gray -format '%[fx:standard_deviation]' info:; }
+changed_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'; }
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+greater() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a > b)}'; }
+
+close_box() {  # close_box <title>: waits for the box and presses Return in it
+  local w
+  w=$(wait_output 20 box_window "$1") || return 1
+  xdotool key --window "$w" Return
+  for _ in $(seq 50); do
+    [ -z "$(box_window "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_program() {  # start_program [environment assignments...]
+  (cd "$run" && exec env "$@" "$program" >"$run/stdout.txt" 2>"$run/stderr.txt") &
+  pid=$!
+}
+
+finish_program() {  # waits for the end; prints the exit status
+  for _ in $(seq 150); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then echo "still running"; return; fi
+  wait "$pid"
+  echo $?
+}
+
+# --- the popup menu ----------------------------------------------------------------------
+# Dear ImGui's default style and font lay the menu out on a fixed grid: 7 pixels a
+# character, menus 39 pixels wider than their longest text, rows of 17 pixels starting 6
+# pixels below the menu's top, 4 more pixels for a separator, and a submenu that starts 4
+# pixels left of its parent's right edge with its first row level with the parent row.
+menu_width() { echo $((7 * $1 + 39)); }
+
+# Holds the position of the menu level the pointer is in.
+level_x=0
+level_y=0
+level_w=0
+
+open_menu() {  # open_menu <client x> <client y>: right click there (the window at ox, oy)
+  click_x=$((ox + $1))
+  click_y=$((oy + $2))
+  xdotool mousemove "$click_x" "$click_y" click 3
+  sleep 0.6
+  level_x=$click_x
+  level_y=$click_y
+  level_w=$(menu_width 9)  # the one entry "zoomscape"
+}
+
+# Rows are pointed at near their left end: a pointer that moves along the left side never
+# seems to head for the submenu already open on the right, which ImGui would keep open.
+hover_row() {  # hover_row <row> <separators above it>: points at a row of the current level
+  row_y=$((level_y + 6 + 17 * $1 + 4 * $2 + 8))
+  xdotool mousemove $((level_x + 10)) "$row_y"
+  sleep 0.4
+}
+
+enter_submenu() {  # enter_submenu <longest text of the submenu>: into its first row
+  level_x=$((level_x + level_w - 4))
+  level_y=$((row_y - 6 - 8))
+  level_w=$(menu_width "$1")
+  xdotool mousemove $((level_x + 12)) "$row_y"
+  sleep 0.4
+}
+
+choose_row() {  # choose_row <row> <separators above it>
+  hover_row "$1" "$2"
+  xdotool click 1
+  sleep 0.8
+}
+
+# Widths of the submenus, by their longest text.
+W_ZOOMSCAPE=13  # "save settings"
+W_DISPLAY=10    # "fullscreen"
+W_SIZES=11      # " 640 x 480 "
+W_DETAIL=6      # "medium"
+W_SYNC=6        # "chrono"
+
+menu_command() {  # menu_command <name>: the path from the right click to the command
+  open_menu 40 40
+  hover_row 0 0 && enter_submenu $W_ZOOMSCAPE
+  case $1 in
+    save) choose_row 4 1 ;;
+    sync-none) hover_row 2 0 && enter_submenu $W_SYNC && choose_row 0 0 ;;
+    high) hover_row 3 0 && enter_submenu $W_DISPLAY && hover_row 2 0 &&
+            enter_submenu $W_DETAIL && choose_row 2 0 ;;
+    windowed-800) hover_row 3 0 && enter_submenu $W_DISPLAY && hover_row 0 0 &&
+            enter_submenu $W_SIZES && choose_row 1 0 ;;
+  esac
+}
+
+# --- scenarios ---------------------------------------------------------------------------
+
+session() {
+  start_program
+  # The guide comes first, before any window of the program.
+  box_window "Pix Zoomscape, the guide" >/dev/null
+  wait_output 20 box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box"
+  check "help box shown before the window" test -z "$(main_window)"
+  check "help box closed with Return" close_box "Pix Zoomscape, the guide"
+
+  w=$(wait_output 20 main_window) || die "no zoomscape window"
+  read -r ox oy width height <<<"$(geometry "$w")"
+  check "640 x 480 window (got ${width}x${height})" test "$width x $height" = "640 x 480"
+
+  sleep 5
+  shot "$w" "$run/a.png"
+  sleep 1
+  shot "$w" "$run/b.png"
+  cp "$run/b.png" "$shots/zoom.png"
+  local sd moved
+  sd=$(stddev "$run/b.png")
+  moved=$(changed_pixels "$run/a.png" "$run/b.png")
+  check "picture has structure (grey deviation $sd)" greater "$sd" 0.03
+  check "picture keeps changing ($moved pixels)" greater "$moved" 1000
+
+  xdotool key p
+  sleep 0.5
+  shot "$w" "$run/c.png"
+  sleep 1
+  shot "$w" "$run/d.png"
+  check "p freezes the picture" test "$(changed_pixels "$run/c.png" "$run/d.png")" -eq 0
+  xdotool key s
+  sleep 0.5
+  shot "$w" "$run/e.png"
+  check "s steps the paused picture" greater "$(changed_pixels "$run/d.png" "$run/e.png")" 0
+  sleep 0.5
+  shot "$w" "$run/f.png"
+  check "s makes one step only" test "$(changed_pixels "$run/e.png" "$run/f.png")" -eq 0
+  xdotool key p
+  sleep 0.5
+
+  xdotool key Up
+  sleep 0.3
+  open_menu 40 40
+  hover_row 0 0 && enter_submenu $W_ZOOMSCAPE
+  shot "$w" "$shots/menu.png"
+  # Opaque menu background just right of the click point, and the opened submenu.
+  check "menu drawn at the click point" test "$(pixel "$shots/menu.png" 60 41)" = "srgb(20,20,20)"
+  check "submenu open beside it" test "$(pixel "$shots/menu.png" $((40 + 102 + 20)) 41)" = "srgb(20,20,20)"
+  choose_row 4 1
+  check "save settings wrote Speed 3" grep -q '^Speed        3 $' "$run/zoomscape.config"
+  check "saved file has 23 lines" test "$(wc -l <"$run/zoomscape.config")" -eq 23
+  read -r mx my <<<"$(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')"
+  check "cursor back on the click point" test "$mx $my" = "$click_x $click_y"
+
+  menu_command sync-none
+  menu_command high
+  sleep 12  # long enough for whole cycles of the large picture
+  menu_command windowed-800
+  sleep 1.5
+  read -r ox oy width height <<<"$(geometry "$w")"
+  check "windowed 800 x 600 resized the client area (got ${width}x${height})" \
+    test "$width x $height" = "800 x 600"
+  shot "$w" "$shots/window-800.png"
+
+  xdotool key Escape
+  check "Escape ends the run with exit status 0" test "$(finish_program)" = 0
+  check_log
+}
+
+check_log() {
+  local log=$run/zoomscape.log
+  [ -f "$log" ] || { fail "no zoomscape.log"; return; }
+  cp "$log" "$shots/zoomscape.log"
+  check "log starts with the banner" grep -q '^zoomscape 2.0b log, ... ... .. ..:..:.. .... $' <(head -n1 "$log")
+  check "banner followed by a line with one blank" test "$(sed -n 2p "$log")" = " "
+  check "system report after the banner" test -n "$(sed -n 3p "$log")"
+  # Each piece appears after the one before it.
+  local last=3 n piece
+  for piece in '^\[Screen Mode Enumeration\]$' '^original  : ' '^available : ' \
+               '^GLwindow::Windowed 640 x 480 $' '^\[Pixel Format Enumeration\]$' \
+               '^ID  1: flags: ' '^Current pixel format: $' '^GL_VENDOR:     ' \
+               '^GL_RENDERER:   ' '^GL_VERSION:    ' '^GL_EXTENSIONS: ' \
+               '^Zoomer: pix 768x512 $' '^  [0-9]* cycles, ' '^Zoomer: pix 1280x1024 $' \
+               '^GLwindow::Windowed 800 x 600 $'; do
+    n=$(awk -v from="$last" -v re="$piece" 'NR > from && $0 ~ re {print NR; exit}' "$log")
+    if [ -n "$n" ]; then pass "log: $piece at line $n"; last=$n; else fail "log: $piece after line $last"; fi
+  done
+}
+
+packed_pixels() {
+  start_program MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels
+  check "help box closed" close_box "Pix Zoomscape, the guide"
+  check "missing extension box shown and closed" close_box "Zoomscape Error"
+  check "the run ends with exit status 0" test "$(finish_program)" = 0
+}
+
+# Without any display the boxes go to standard error: their texts can be read there.
+packed_pixels_text() {
+  start_program MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels SDL_VIDEODRIVER=offscreen
+  check "the run ends with exit status 0" test "$(finish_program)" = 0
+  check "box text GL_EXT_packed_pixels not supported" \
+    grep -q 'GL_EXT_packed_pixels not supported' "$run/stderr.txt"
+  check "help text first" test "$(grep -n -m1 'keep the cursor over the area' "$run/stderr.txt" | cut -d: -f1)" \
+    -lt "$(grep -n -m1 'GL_EXT_packed_pixels not supported' "$run/stderr.txt" | cut -d: -f1)"
+}
+
+no_log() {
+  # A folder named like the log keeps the file from being created.
+  mkdir "$run/zoomscape.log"
+  start_program
+  check "help box closed" close_box "Pix Zoomscape, the guide"
+  w=$(wait_output 20 main_window) || die "no zoomscape window"
+  sleep 2
+  xdotool key Escape
+  check "the run ends with exit status 0" test "$(finish_program)" = 0
+  check "console banner with the date" grep -q '^zoomscape log, ... ... .. ..:..:.. .... $' "$run/stdout.txt"
+  check "console banner followed by one blank" grep -qx ' ' "$run/stdout.txt"
+  check "console shows the window line" grep -q '^windowed 640x480 $' "$run/stdout.txt"
+}
+
+case $scenario in
+  session) session ;;
+  packed-pixels) packed_pixels ;;
+  packed-pixels-text) packed_pixels_text ;;
+  no-log) no_log ;;
+  *) die "unknown scenario $scenario" ;;
+esac
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed; stdout and stderr:"; cat "$run/stdout.txt" "$run/stderr.txt"; exit 1; }
+echo "all checks passed"
