@@ -1,0 +1,19 @@
+#pragma once
+// The program-lifetime objects: one console, one window, one picture and one zoom engine
+// for the whole run, built before the main routine in this order and destroyed after it
+// in the reverse order.
+
+#include "diag/debug_console.h"
+#include "diag/error_record.h"
+#include "glwindow/glwindow.h"
+#include "image/pix16.h"
+#include "zoom/zoomer.h"
+
+extern DebugConsole console;
+extern GLwindow glwindow;
+extern Pix16 picture;
+extern Zoomer zoomer;
+
+// Back to the state before the main routine: no window, no engine, no menu, the settings
+// and the click point as at start. For tests that run the shell many times in a process.
+void ResetShellForTests();

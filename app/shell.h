@@ -1,0 +1,81 @@
+#pragma once
+// The application shell: start-up, the main loop, the routines that apply the settings to
+// the window and to the zoom engine, and the window procedure with its keys, clicks and
+// menu commands. Everything runs on the one thread that runs the message loop.
+
+#include "app/settings.h"
+#include "platform/win32.h"
+
+// Shell globals, one of each for the whole run.
+extern Settings settings;
+// The popup that a right click shows; replaced at every window creation, null before.
+extern HMENU popupMenu;
+// The last button press: client coordinates, turned into screen coordinates when the
+// press opened the menu; every menu command puts the cursor back on it.
+extern POINT clickPoint;
+
+// Command numbers of the popup menu.
+enum MenuCommand : UINT {
+  CMD_NONE = 0,
+  CMD_SLOWER = 10,
+  CMD_FASTER = 12,
+  CMD_PAUSE = 14,
+  CMD_STEER_LINEAR = 20,
+  CMD_STEER_CURVED = 22,
+  CMD_SYNC_NONE = 30,
+  CMD_SYNC_CHRONO = 34,
+  CMD_SYNC_VBLANK = 36,
+  CMD_CLOCK_40 = 40,
+  CMD_CLOCK_60 = 41,
+  CMD_CLOCK_80 = 42,
+  CMD_CLOCK_100 = 43,
+  CMD_CLOCK_120 = 44,
+  CMD_WINDOWED_640 = 50,
+  CMD_WINDOWED_800 = 52,
+  CMD_WINDOWED_1024 = 54,
+  CMD_FULLSCREEN_640 = 60,
+  CMD_FULLSCREEN_800 = 62,
+  CMD_FULLSCREEN_1024 = 64,
+  CMD_MINIMIZE = 70,
+  CMD_DETAIL_LOW = 80,
+  CMD_DETAIL_MEDIUM = 82,
+  CMD_DETAIL_HIGH = 84,
+  CMD_FILTER_NEAREST = 90,
+  CMD_FILTER_LINEAR = 92,
+  CMD_HELP = 500,
+  CMD_SAVE = 504,
+  CMD_QUIT = 506,
+};
+
+// The window procedure of the program's window.
+LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// A menu command; 0 after "quit", otherwise 1.
+int OnCommand(HWND hWnd, WPARAM wParam, LPARAM lParam);
+// A typed character; 0 after Escape, otherwise 1.
+int OnChar(HWND hWnd, WPARAM wParam, LPARAM lParam);
+// Brings the check marks and greyed items of the menu in line with the settings.
+int SyncMenu(HMENU menu, const Settings& s);
+// The modal help box, owned by the window when there is one.
+void ShowHelp();
+
+// Applies XRes, FullScreen and DoubleBuffer to the window; false after its failure box.
+bool SetDisplayMode(const Settings& s);
+// Builds the zoom engine for the current window and the detail level and hands it the
+// other settings; false after its failure box.
+bool CreateZoomer(const Settings& s);
+// Asks for the end of the run: menu, engine and window go, the quit message is posted.
+// Returns to its caller; safe to run more than once.
+void Quit();
+// One frame of the zoom; always 1.
+int IdleFrame();
+// Tells the engine which window it draws into and how frames are presented; the window
+// changes with every display set-up.
+void LendWindowToZoomer();
+
+// Client size for an XRes value: 800 and 1024 are their own, anything else is 640.
+void ClientSizeFor(int xRes, int* width, int* height);
+// Picture size for a detail level: MEDIUM 1024x768, HIGH 1280x1024, anything else 768x512.
+void PictureSizeFor(int detail, int* width, int* height);
+
+// The whole run, from the log banner to shutdown; returns the exit code (0).
+int RunZoomscape();

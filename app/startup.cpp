@@ -1,0 +1,217 @@
+// Start-up, the main loop and shutdown, and the routines that apply the settings to the
+// window and to the zoom engine.
+
+#include <cstdio>
+#include <ctime>
+
+#include "app/icon_resource.h"
+#include "app/menu_resource.h"
+#include "app/program.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "diag/error_record.h"
+#include "diag/log.h"
+#include "diag/system_report.h"
+#include "glwindow/gl_state.h"
+#include "image/pix16.h"
+
+namespace {
+
+const char* RecordText() {
+  const char* text = GLwindowErrors().Text();
+  return text ? text : "";
+}
+
+// Every log writer gets the same stream, or none.
+void AttachLog(FILE* stream) {
+  glwindow.log = stream;
+  GLwindowErrors().log = stream;
+  zoomer.log = stream;
+}
+
+// However the run is left, the desktop gets its display mode back and the log is closed;
+// nothing may write to the stream after that, so every writer lets go of it first.
+class ShutdownGuard {
+ public:
+  ShutdownGuard() = default;
+  ShutdownGuard(const ShutdownGuard&) = delete;
+  ShutdownGuard& operator=(const ShutdownGuard&) = delete;
+  ~ShutdownGuard() {
+    ChangeDisplaySettings(nullptr, 0);
+    AttachLog(nullptr);
+    if (logFile) {
+      std::fflush(logFile);
+      std::fclose(logFile);
+      logFile = nullptr;
+    }
+  }
+};
+
+void SetDefaults(Settings& s) {
+  s.Speed = 2;
+  s.Rate = 60;
+  s.Steer = static_cast<int>(SteerMode::LINEAR);
+  s.Sync = static_cast<int>(SyncMode::CLOCK);
+  s.Filter = static_cast<int>(FilterMode::NEAREST);
+  s.Detail = static_cast<int>(DetailLevel::LOW);
+  s.XRes = 640;
+  s.FullScreen = 0;
+  s.DoubleBuffer = 1;
+  s.Menu = 1;
+}
+
+PIXELFORMATDESCRIPTOR PixelFormatRequest(const Settings& s) {
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+  if (s.DoubleBuffer != 0) pfd.dwFlags |= PFD_DOUBLEBUFFER;
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = 32;
+  pfd.cDepthBits = 0;
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  return pfd;
+}
+
+void HoldCursorAtCentre() {
+  POINT centre{glwindow.width >> 1, glwindow.height >> 1};
+  ClientToScreen(glwindow.hWnd, &centre);
+  SetCursorPos(centre.x, centre.y);
+}
+
+// Runs until the quit message; returns its word parameter.
+int MessageLoop() {
+  MSG msg{};
+  for (;;) {
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    } else if (glwindow.active) {
+      IdleFrame();
+    } else {
+      WaitMessage();
+    }
+  }
+}
+
+}  // namespace
+
+void LendWindowToZoomer() {
+  zoomer.window.width = glwindow.width;
+  zoomer.window.height = glwindow.height;
+  zoomer.window.fullScreen = glwindow.fullScreen;
+  zoomer.window.hWnd = glwindow.hWnd;
+  zoomer.window.hDC = glwindow.hDC;
+  zoomer.window.doubleBuffer = settings.DoubleBuffer != 0;
+}
+
+void ClientSizeFor(int xRes, int* width, int* height) {
+  switch (xRes) {
+    case 800: *width = 800; *height = 600; break;
+    case 1024: *width = 1024; *height = 768; break;
+    default: *width = 640; *height = 480; break;
+  }
+}
+
+void PictureSizeFor(int detail, int* width, int* height) {
+  switch (detail) {
+    case 1: *width = 1024; *height = 768; break;
+    case 2: *width = 1280; *height = 1024; break;
+    default: *width = 768; *height = 512; break;
+  }
+}
+
+bool SetDisplayMode(const Settings& s) {
+  // The engine's textures go while the old context is still current.
+  zoomer.Destroy();
+  int width = 0, height = 0;
+  ClientSizeFor(s.XRes, &width, &height);
+  const PIXELFORMATDESCRIPTOR request = PixelFormatRequest(s);
+  glwindow.SetPixelFormatRequest(&request);
+  if (s.FullScreen != 0) {
+    const ScreenMode mode{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 16, 0};
+    if (glwindow.FullScreen(mode)) {
+      console.Printf("fullscreen %dx%d \n", width, height);
+      return true;
+    }
+  } else if (glwindow.Windowed(width, height)) {
+    console.Printf("windowed %dx%d \n", width, height);
+    return true;
+  }
+  MessageBox(nullptr, RecordText(), "zoomscape", MB_OK);
+  return false;
+}
+
+bool CreateZoomer(const Settings& s) {
+  InitGLState();
+  SyncMenu(popupMenu, s);
+  picture.seed = static_cast<uint32_t>(std::time(nullptr));
+  zoomer.SetImage(&picture);
+  int windowWidth = 0, windowHeight = 0, pictureWidth = 0, pictureHeight = 0;
+  ClientSizeFor(s.XRes, &windowWidth, &windowHeight);
+  PictureSizeFor(s.Detail, &pictureWidth, &pictureHeight);
+  if (!zoomer.Create(windowWidth, windowHeight, pictureWidth, pictureHeight)) {
+    MessageBox(glwindow.hWnd, "Zoomer::Create() failure", "zoomscape error", MB_OK);
+    return false;
+  }
+  zoomer.SetSpeed(static_cast<uint32_t>(s.Speed));
+  zoomer.SetSteer(static_cast<SteerMode>(s.Steer));
+  zoomer.SetClockRate(static_cast<float>(s.Rate));
+  zoomer.SetSync(static_cast<SyncMode>(s.Sync));
+  zoomer.SetFilter(static_cast<FilterMode>(s.Filter));
+  return true;
+}
+
+void Quit() {
+  if (popupMenu) {
+    DestroyMenu(popupMenu);
+    popupMenu = nullptr;
+  }
+  zoomer.Destroy();
+  glwindow.Destroy();
+  PostQuitMessage(0);
+}
+
+int IdleFrame() {
+  // The first cycles after every build zoom into the centre.
+  if (zoomer.cycles < 3) HoldCursorAtCentre();
+  glViewport(0, 0, glwindow.width, glwindow.height);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  LendWindowToZoomer();
+  zoomer.Frame();
+  return 1;
+}
+
+int RunZoomscape() {
+  ShutdownGuard guard;
+  logFile = std::fopen("zoomscape.log", "w");
+  const std::time_t start = std::time(nullptr);
+  const char* when = std::ctime(&start);
+  if (when == nullptr) when = "";
+  if (logFile) std::fprintf(logFile, "zoomscape 2.0b log, %s \n", when);
+  console.Printf("zoomscape log, %s \n", when);
+  AttachLog(logFile);
+
+  ShowHelp();
+  SystemReport(logFile);
+  // The window class names the icon and every window loads the menu: both must be there.
+  RegisterIconResources();
+  RegisterMenuResources();
+  glwindow.EnumScreenModes();
+  if (!glwindow.Init(WndProc, "zoomscape", "zoomscape_Icon", nullptr)) {
+    MessageBox(nullptr, RecordText(), "zoomscape", MB_OK);
+    return 0;
+  }
+
+  SetDefaults(settings);
+  ReadConfig(settings, "zoomscape.config");
+  // A failed display set-up still builds the engine; the run ends at the quit message.
+  if (!SetDisplayMode(settings)) Quit();
+  if (!CreateZoomer(settings)) Quit();
+  return MessageLoop();
+}

@@ -1,0 +1,563 @@
+// The shell against the fake platform: window procedure, keys, clicks, menu commands with
+// their settings and menu marks, and the start-up paths. A real OpenGL context (surfaceless
+// EGL) stands in for the window's own, since the fake has none.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/menu_resource.h"
+#include "app/program.h"
+#include "app/shell.h"
+#include "platform/fake/fake_control.h"
+#include "platform/win32.h"
+#include "zoom/offscreen_gl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test runs in a folder of its own: the shell reads and writes its files there.
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/zs-shell-XXXXXX";
+    path = mkdtemp(pattern);
+    old = fs::current_path();
+    fs::current_path(path);
+  }
+  ~TempFolder() {
+    fs::current_path(old);
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+
+ private:
+  fs::path old;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The items a menu command can mark, by number.
+const UINT kMarkable[] = {10, 12, 14, 20, 22, 30, 34, 36, 40, 41, 42, 43, 44, 50,
+                          52, 54, 60, 62, 64, 80, 82, 84, 90, 92, 0, 70, 500, 504, 506};
+
+std::set<UINT> Checked(HMENU menu) {
+  std::set<UINT> ids;
+  for (UINT id : kMarkable)
+    if (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) ids.insert(id);
+  return ids;
+}
+
+std::set<UINT> Greyed(HMENU menu) {
+  std::set<UINT> ids;
+  for (UINT id : kMarkable)
+    if (GetMenuState(menu, id, MF_BYCOMMAND) & MF_GRAYED) ids.insert(id);
+  return ids;
+}
+
+std::string Describe(const std::set<UINT>& ids) {
+  std::string text;
+  for (UINT id : ids) text += std::to_string(id) + " ";
+  return text;
+}
+
+// The marks of a menu brought in line with the built-in settings.
+const std::set<UINT> kDefaultMarks = {20, 41, 50, 80, 90};
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    ClearResources();
+    ResetShellForTests();
+    if (wantGL) gl = std::make_unique<OffscreenGL>(1024, 768);
+  }
+
+  void TearDown() override {
+    ResetShellForTests();
+    gl.reset();
+  }
+
+  // What start-up does from the defaults on: the window, the menu and the engine.
+  void Start(const Settings& s = Settings{}) {
+    ASSERT_TRUE(!wantGL || gl->ok()) << gl->failure();
+    ASSERT_TRUE(RegisterMenuResources());
+    ASSERT_TRUE(glwindow.Init(WndProc, "zoomscape", nullptr, nullptr));
+    settings = s;
+    ASSERT_TRUE(SetDisplayMode(settings));
+    ASSERT_TRUE(CreateZoomer(settings));
+    Pump();
+    ASSERT_NE(popupMenu, nullptr);
+    hWnd = glwindow.hWnd;
+    fake::ClearCalls();
+  }
+
+  // Handles every waiting message the way the main loop does, without running frames.
+  void Pump() {
+    MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quitTaken = true;
+        continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+
+  // A command chosen in the menu after a right click at a client point.
+  void Choose(UINT command, int x = 100, int y = 50) {
+    fake::SetPopupMenuAnswer(command);
+    fake::RightClick(x, y);
+    Pump();
+    // The fake answers 0 as a dismissed menu; the real one posts the "..." item's 0.
+    if (command == 0) {
+      PostMessage(hWnd, WM_COMMAND, 0, 0);
+      Pump();
+    }
+  }
+
+  POINT ClientOrigin() const {
+    POINT p{0, 0};
+    ClientToScreen(hWnd, &p);
+    return p;
+  }
+
+  bool wantGL = true;
+  std::unique_ptr<OffscreenGL> gl;
+  HWND hWnd = nullptr;
+  bool quitTaken = false;
+};
+
+struct CommandCase {
+  UINT command;
+  void (*change)(Settings&);  // what the command does to the built-in settings
+  std::set<UINT> marks;       // checked items afterwards
+  std::set<UINT> greyed;      // greyed items afterwards
+};
+
+TEST_F(Shell, EveryCommandChangesTheEngineAndTheSettingsTogether) {
+  const CommandCase cases[] = {
+      {10, [](Settings& s) { s.Speed = 1; }, kDefaultMarks, {10}},
+      {12, [](Settings& s) { s.Speed = 3; }, kDefaultMarks, {}},
+      {14, [](Settings&) {}, {14, 20, 41, 50, 80, 90}, {}},
+      {20, [](Settings&) {}, kDefaultMarks, {}},
+      {22, [](Settings& s) { s.Steer = 2; }, {22, 41, 50, 80, 90}, {}},
+      {30, [](Settings& s) { s.Sync = 0; }, {20, 30, 50, 80, 90}, {}},
+      {34, [](Settings& s) { s.Sync = 2; }, {20, 34, 50, 80, 90}, {}},
+      {36, [](Settings& s) { s.Sync = 3; }, {20, 36, 50, 80, 90}, {}},
+      {40, [](Settings& s) { s.Rate = 40; }, {20, 40, 50, 80, 90}, {}},
+      {41, [](Settings&) {}, kDefaultMarks, {}},
+      {42, [](Settings& s) { s.Rate = 80; }, {20, 42, 50, 80, 90}, {}},
+      {43, [](Settings& s) { s.Rate = 100; }, {20, 43, 50, 80, 90}, {}},
+      {44, [](Settings& s) { s.Rate = 120; }, {20, 44, 50, 80, 90}, {}},
+      {50, [](Settings&) {}, kDefaultMarks, {}},
+      {52, [](Settings& s) { s.XRes = 800; }, {20, 41, 52, 80, 90}, {}},
+      {54, [](Settings& s) { s.XRes = 1024; }, {20, 41, 54, 80, 90}, {}},
+      {60, [](Settings& s) { s.FullScreen = 1; }, {20, 41, 60, 80, 90}, {}},
+      {62, [](Settings& s) { s.FullScreen = 1; s.XRes = 800; }, {20, 41, 62, 80, 90}, {}},
+      {64, [](Settings& s) { s.FullScreen = 1; s.XRes = 1024; }, {20, 41, 64, 80, 90}, {}},
+      {70, [](Settings&) {}, kDefaultMarks, {}},
+      {80, [](Settings&) {}, kDefaultMarks, {}},
+      {82, [](Settings& s) { s.Detail = 1; }, {20, 41, 50, 82, 90}, {}},
+      {84, [](Settings& s) { s.Detail = 2; }, {20, 41, 50, 84, 90}, {}},
+      {90, [](Settings&) {}, kDefaultMarks, {}},
+      {92, [](Settings& s) { s.Filter = 2; }, {20, 41, 50, 80, 92}, {}},
+      {500, [](Settings&) {}, kDefaultMarks, {}},
+      {0, [](Settings&) {}, kDefaultMarks, {}},
+      {999, [](Settings&) {}, kDefaultMarks, {}},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE("command " + std::to_string(c.command));
+    TearDown();
+    SetUp();
+    Start();
+    Choose(c.command);
+
+    Settings expected;
+    c.change(expected);
+    EXPECT_EQ(settings, expected);
+    // The engine runs with what the settings say.
+    EXPECT_EQ(zoomer.speed, static_cast<uint32_t>(settings.Speed));
+    EXPECT_EQ(static_cast<int>(zoomer.steer), settings.Steer);
+    EXPECT_EQ(static_cast<int>(zoomer.sync), settings.Sync);
+    EXPECT_EQ(static_cast<int>(zoomer.filter), settings.Filter);
+    EXPECT_EQ(zoomer.clockTicks, static_cast<uint32_t>(10000000 / settings.Rate));
+    EXPECT_EQ(Describe(Checked(popupMenu)), Describe(c.marks));
+    EXPECT_EQ(Describe(Greyed(popupMenu)), Describe(c.greyed));
+    EXPECT_TRUE(zoomer.Built());
+    EXPECT_FALSE(fake::QuitPosted());
+  }
+}
+
+TEST_F(Shell, DisplayAndDetailCommandsRebuildWithTheNewSizes) {
+  struct Case {
+    UINT command;
+    int clientWidth, clientHeight;
+    bool fullScreen;
+    uint32_t halfHeight;  // half the picture height of the new engine
+  };
+  const Case cases[] = {
+      {50, 640, 480, false, 256},  {52, 800, 600, false, 256},  {54, 1024, 768, false, 256},
+      {60, 640, 480, true, 256},   {62, 800, 600, true, 256},   {64, 1024, 768, true, 256},
+      {80, 640, 480, false, 256},  {82, 640, 480, false, 384},  {84, 640, 480, false, 512},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("command " + std::to_string(c.command));
+    TearDown();
+    SetUp();
+    Start();
+    zoomer.cycles = 7;  // a running engine: a rebuild starts its count again
+    Choose(c.command);
+    EXPECT_EQ(zoomer.cycles, 0u);
+    EXPECT_EQ(zoomer.halfHeight, c.halfHeight);
+    EXPECT_EQ(glwindow.width, c.clientWidth);
+    EXPECT_EQ(glwindow.height, c.clientHeight);
+    EXPECT_EQ(glwindow.fullScreen, c.fullScreen);
+    if (c.fullScreen) {
+      EXPECT_EQ(fake::CurrentMode().width, static_cast<DWORD>(c.clientWidth));
+      EXPECT_EQ(fake::CurrentMode().bits, 16u);
+    }
+    // The pixel format asked for: 32 colour bits, no depth, double-buffered.
+    if (c.command >= 60 && c.command <= 64) {
+      const PIXELFORMATDESCRIPTOR request = fake::LastPixelFormatRequest();
+      EXPECT_EQ(request.dwFlags, 37u);
+      EXPECT_EQ(request.cColorBits, 32);
+      EXPECT_EQ(request.cDepthBits, 0);
+    }
+  }
+}
+
+TEST_F(Shell, SixtyHertzWhileChronoMovesTheMarkAndTheClock) {
+  Start();
+  Choose(34);
+  EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 34, 50, 80, 90}));
+  Choose(41);
+  EXPECT_EQ(settings.Sync, 1);
+  EXPECT_EQ(settings.Rate, 60);
+  EXPECT_EQ(zoomer.sync, SyncMode::CLOCK);
+  EXPECT_EQ(Describe(Checked(popupMenu)), Describe(kDefaultMarks));
+}
+
+TEST_F(Shell, ValuesNoItemOffersCheckNothingInTheirGroup) {
+  Settings s;
+  s.XRes = 700;
+  s.Rate = 75;
+  s.Speed = 9;
+  Start(s);
+  EXPECT_EQ(glwindow.width, 640);
+  EXPECT_EQ(settings.XRes, 700);
+  EXPECT_EQ(zoomer.speed, 4u);
+  EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 80, 90}));
+  EXPECT_EQ(Describe(Greyed(popupMenu)), Describe({12}));
+  Choose(10);  // the first "slower" brings both to 3
+  EXPECT_EQ(settings.Speed, 3);
+  EXPECT_EQ(zoomer.speed, 3u);
+  EXPECT_EQ(Describe(Greyed(popupMenu)), "");
+}
+
+TEST_F(Shell, ArrowKeysStepTheSpeedWithinItsLimits) {
+  struct Case {
+    int start;
+    UINT key;
+    int expected;
+  };
+  const Case cases[] = {{4, VK_UP, 4}, {1, VK_DOWN, 1}, {2, VK_UP, 3}, {2, VK_DOWN, 1},
+                        {9, VK_DOWN, 3}, {0, VK_UP, 2}, {3, VK_LEFT, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("speed " + std::to_string(c.start) + " key " + std::to_string(c.key));
+    TearDown();
+    SetUp();
+    Settings s;
+    s.Speed = c.start;
+    Start(s);
+    fake::KeyDown(c.key);
+    Pump();
+    EXPECT_EQ(settings.Speed, c.expected);
+    EXPECT_EQ(zoomer.speed, static_cast<uint32_t>(c.expected));
+  }
+}
+
+TEST_F(Shell, SlowerStaysGreyedAfterTheUpArrowUntilTheNextCommand) {
+  Settings s;
+  s.Speed = 1;
+  Start(s);
+  EXPECT_EQ(Describe(Greyed(popupMenu)), Describe({10}));
+  fake::KeyDown(VK_UP);
+  Pump();
+  EXPECT_EQ(settings.Speed, 2);
+  EXPECT_EQ(Describe(Greyed(popupMenu)), Describe({10}));
+  Choose(0);  // "..." only brings the menu up to date
+  EXPECT_EQ(Describe(Greyed(popupMenu)), "");
+}
+
+TEST_F(Shell, PauseKeyAndCommandToggleActiveAndTheMark) {
+  Start();
+  ASSERT_TRUE(glwindow.active);
+  fake::TypeChar('p');
+  Pump();
+  EXPECT_FALSE(glwindow.active);
+  EXPECT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+  Choose(CMD_PAUSE);
+  EXPECT_TRUE(glwindow.active);
+  EXPECT_FALSE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+  // Upper case does nothing.
+  fake::TypeChar('P');
+  Pump();
+  EXPECT_TRUE(glwindow.active);
+}
+
+TEST_F(Shell, SingleStepsOnlyWhilePausedAndOnlyLowerCase) {
+  Start();
+  const uint32_t before = zoomer.frame;
+  fake::TypeChar('s');  // running: nothing
+  Pump();
+  EXPECT_EQ(zoomer.frame, before);
+  fake::TypeChar('p');
+  fake::TypeChar('S');  // upper case: nothing
+  Pump();
+  EXPECT_EQ(zoomer.frame, before);
+  fake::TypeChar('s');
+  Pump();
+  EXPECT_EQ(zoomer.frame, before + 1);
+  fake::TypeChar('s');
+  Pump();
+  EXPECT_EQ(zoomer.frame, before + 2);
+}
+
+TEST_F(Shell, LeftClickOnTheTopLeftPixelFlipsTheMenuSetting) {
+  Start();
+  struct Case {
+    int x, y, menu;
+  };
+  const Case clicks[] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {0, 0, 0}, {300, 200, 0}};
+  for (const Case& c : clicks) {
+    fake::LeftClick(c.x, c.y);
+    Pump();
+    EXPECT_EQ(settings.Menu, c.menu) << c.x << "," << c.y;
+    EXPECT_EQ(clickPoint.x, c.x);
+    EXPECT_EQ(clickPoint.y, c.y);
+  }
+}
+
+TEST_F(Shell, RightClickOpensTheMenuAtTheScreenPointUnlessTheMenuIsOff) {
+  Start();
+  fake::RightClick(30, 40);
+  Pump();
+  ASSERT_EQ(fake::PopupMenus().size(), 1u);
+  const POINT origin = ClientOrigin();
+  EXPECT_EQ(fake::PopupMenus()[0].menu, popupMenu);
+  EXPECT_EQ(fake::PopupMenus()[0].flags, static_cast<UINT>(TPM_RIGHTBUTTON));
+  EXPECT_EQ(fake::PopupMenus()[0].x, origin.x + 30);
+  EXPECT_EQ(fake::PopupMenus()[0].y, origin.y + 40);
+  EXPECT_EQ(fake::PopupMenus()[0].owner, hWnd);
+
+  settings.Menu = 0;
+  fake::RightClick(5, 6);
+  Pump();
+  EXPECT_EQ(fake::PopupMenus().size(), 1u);
+  EXPECT_EQ(clickPoint.x, 5);  // stored, in client coordinates
+  EXPECT_EQ(clickPoint.y, 6);
+}
+
+TEST_F(Shell, EveryCommandPutsTheCursorBackOnTheClickPoint) {
+  Start();
+  const POINT origin = ClientOrigin();
+  for (UINT command : {10u, 22u, 34u, 41u, 52u, 82u, 92u, 0u, 504u}) {
+    fake::SetCursor(3, 3);
+    Choose(command, 120, 90);
+    EXPECT_EQ(fake::Cursor().x, origin.x + 120) << "command " << command;
+    EXPECT_EQ(fake::Cursor().y, origin.y + 90) << "command " << command;
+  }
+}
+
+TEST_F(Shell, HelpCommandShowsTheGuideOwnedByTheWindow) {
+  Start();
+  Choose(CMD_HELP);
+  ASSERT_FALSE(fake::MessageBoxes().empty());
+  const fake::MessageBoxCall& box = fake::MessageBoxes().back();
+  EXPECT_EQ(box.owner, hWnd);
+  EXPECT_EQ(box.caption, "Pix Zoomscape, the guide");
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(box.text,
+            "keep the cursor over the area you want to move to \n\n right click to display menu "
+            "\n\n press [up arrow] to speed up, [down arrow] to slow down \n press [p] to toggle "
+            "pause \n press [Escape] to exit \n\n");
+}
+
+TEST_F(Shell, SaveWritesTheSettingsWithTheWindowWidthAndShowsNothing) {
+  TempFolder folder;
+  Settings s;
+  s.XRes = 700;
+  Start(s);
+  fake::KeyDown(VK_UP);
+  Choose(CMD_SAVE);
+  const std::string saved = ReadFile(folder.path / "zoomscape.config");
+  EXPECT_NE(saved.find("\nSpeed        3 \n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nXRes         640 \n"), std::string::npos) << saved;
+  EXPECT_TRUE(fake::MessageBoxes().empty());
+}
+
+TEST_F(Shell, QuitCommandEscapeAndCloseEndTheRun) {
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE("way " + std::to_string(way));
+    TearDown();
+    SetUp();
+    Start();
+    if (way == 0) Choose(CMD_QUIT);
+    if (way == 1) fake::KeyDown(VK_ESCAPE);  // becomes WM_CHAR 27
+    if (way == 2) fake::CloseWindow();
+    Pump();
+    EXPECT_TRUE(quitTaken);
+    EXPECT_EQ(fake::QuitCode(), 0);
+    EXPECT_EQ(fake::LiveWindows(), 0);
+    EXPECT_EQ(popupMenu, nullptr);
+    EXPECT_FALSE(zoomer.Built());
+  }
+}
+
+TEST_F(Shell, QuitCanRunTwice) {
+  Start();
+  Quit();
+  Quit();
+  EXPECT_EQ(fake::LiveWindows(), 0);
+  EXPECT_EQ(fake::CountCalls("PostQuitMessage"), 2);
+}
+
+TEST_F(Shell, ScreenSaverAndMonitorPowerCommandsAreSwallowed) {
+  Start();
+  EXPECT_EQ(WndProc(hWnd, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+  EXPECT_EQ(WndProc(hWnd, WM_SYSCOMMAND, SC_MONITORPOWER | 0x2, 2), 0);
+  EXPECT_FALSE(fake::GetWindowState(hWnd).minimized);
+  // Other system commands get the default handling, low bits and all.
+  WndProc(hWnd, WM_SYSCOMMAND, SC_MINIMIZE | 0x3, 0);
+  EXPECT_TRUE(fake::GetWindowState(hWnd).minimized);
+}
+
+TEST_F(Shell, FailedWindowSetUpShowsTheRecordAndPostsQuit) {
+  fake::SetCreateContextFails(true);
+  ASSERT_TRUE(RegisterMenuResources());
+  ASSERT_TRUE(glwindow.Init(WndProc, "zoomscape", nullptr, nullptr));
+  EXPECT_TRUE(SetDisplayMode(settings));  // the window exists
+  ASSERT_EQ(fake::MessageBoxes().size(), 1u);
+  EXPECT_EQ(fake::MessageBoxes()[0].owner, nullptr);
+  EXPECT_EQ(fake::MessageBoxes()[0].caption, "GLwindow");
+  EXPECT_EQ(fake::MessageBoxes()[0].text, "GLwindow::OnCREATE() error GENERIC: wglCreateContext() failure");
+  EXPECT_TRUE(fake::QuitPosted());
+  EXPECT_NE(popupMenu, nullptr);  // the menu is loaded in any case
+}
+
+// ---- start-up, as the program runs it ----------------------------------------------------
+
+class Startup : public Shell {
+ protected:
+  // Ends the loop a while after it started: the zoom waits for its clock through Sleep.
+  void CloseAfterSleeps(int sleeps) {
+    fake::SetSleepHook([this, sleeps](DWORD) {
+      fake::SetCounter(fake::Counter() + 20000);
+      if (++this->sleeps == sleeps) fake::CloseWindow();
+    });
+  }
+  int sleeps = 0;
+  TempFolder folder;
+};
+
+TEST_F(Startup, RunsFromTheLogBannerToTheEndWithExitCodeZero) {
+  CloseAfterSleeps(300);
+  EXPECT_EQ(RunZoomscape(), 0);
+
+  // The guide comes before the window.
+  ASSERT_FALSE(fake::MessageBoxes().empty());
+  EXPECT_EQ(fake::MessageBoxes()[0].caption, "Pix Zoomscape, the guide");
+  EXPECT_EQ(fake::MessageBoxes()[0].owner, nullptr);
+  const std::vector<std::string> calls = fake::CallNames();
+  const auto box = std::find(calls.begin(), calls.end(), "MessageBox");
+  const auto window = std::find(calls.begin(), calls.end(), "CreateWindowEx");
+  EXPECT_LT(box - calls.begin(), window - calls.begin());
+
+  // The first cycles hold the cursor at the client centre.
+  // The fake window's client area starts at (8, 31), inside its frame.
+  int held = 0;
+  for (const fake::Call& call : fake::Calls())
+    if (call.name == "SetCursorPos") held += call.args == std::to_string(8 + 320) + "," + std::to_string(31 + 240);
+  EXPECT_GT(held, 0);
+
+  const std::string log = ReadFile(folder.path / "zoomscape.log");
+  ASSERT_EQ(log.rfind("zoomscape 2.0b log, ", 0), 0u) << log;
+  const size_t firstEnd = log.find('\n');
+  EXPECT_EQ(log.substr(firstEnd + 1, 2), " \n");
+  size_t at = firstEnd;
+  for (const char* piece : {"Intel Pentium II ", "[Screen Mode Enumeration]\n",
+                            "GLwindow::Windowed 640 x 480 \n\n", "[Pixel Format Enumeration]\n",
+                            "Current pixel format: \n", "GL_VENDOR:     ", "GL_EXTENSIONS: "}) {
+    const size_t found = log.find(piece, at);
+    EXPECT_NE(found, std::string::npos) << "missing after " << at << ": " << piece << "\n" << log;
+    if (found != std::string::npos) at = found;
+  }
+  EXPECT_NE(fake::ConsoleOutput().find("zoomscape log, "), std::string::npos);
+  EXPECT_NE(fake::ConsoleOutput().find("windowed 640x480 \n"), std::string::npos);
+  // Shutdown gave the desktop its mode back.
+  EXPECT_EQ(fake::Calls().back().name, "ChangeDisplaySettings");
+}
+
+TEST_F(Startup, AFailedDisplaySetUpStillBuildsTheEngineBeforeTheEnd) {
+  std::ofstream("zoomscape.config") << "FullScreen YES\n";
+  fake::SetChangeDisplayResult(DISP_CHANGE_BADMODE);
+  EXPECT_EQ(RunZoomscape(), 0);
+  ASSERT_GE(fake::MessageBoxes().size(), 2u);
+  EXPECT_EQ(fake::MessageBoxes()[1].caption, "zoomscape");
+  EXPECT_EQ(fake::MessageBoxes()[1].owner, nullptr);
+  EXPECT_EQ(fake::MessageBoxes()[1].text,
+            "GLwindow::FullScreen() error GENERIC: GLwindow::SetScreen() error GENERIC: "
+            "graphics mode not supported");
+  // The engine's build ran after the box: its OpenGL set-up reported on the console.
+  EXPECT_NE(fake::ConsoleOutput().find("WGL_EXT_swap_control not supported \n"), std::string::npos);
+  EXPECT_EQ(fake::LiveWindows(), 0);
+}
+
+TEST_F(Startup, AFailedWindowClassEndsBeforeAnyWindow) {
+  fake::SetRegisterClassFails(true);
+  EXPECT_EQ(RunZoomscape(), 0);
+  ASSERT_EQ(fake::MessageBoxes().size(), 2u);
+  EXPECT_EQ(fake::MessageBoxes()[1].caption, "zoomscape");
+  EXPECT_EQ(fake::MessageBoxes()[1].text, "GLwindow::Init() error GENERIC: RegisterClassEx() failed");
+  EXPECT_EQ(fake::CountCalls("CreateWindowEx"), 0);
+  EXPECT_EQ(fake::Calls().back().name, "ChangeDisplaySettings");
+}
+
+class StartupWithoutGL : public Startup {
+ protected:
+  StartupWithoutGL() { wantGL = false; }
+};
+
+TEST_F(StartupWithoutGL, MissingPackedPixelsShowsItsBoxAndEndsTheRun) {
+  EXPECT_EQ(RunZoomscape(), 0);
+  bool shown = false;
+  for (const fake::MessageBoxCall& box : fake::MessageBoxes()) {
+    if (box.text != "GL_EXT_packed_pixels not supported") continue;
+    shown = true;
+    EXPECT_EQ(box.caption, "Zoomscape Error");
+    EXPECT_NE(box.owner, nullptr);
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(fake::QuitPosted());
+  EXPECT_EQ(fake::LiveWindows(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// The window procedure: window management goes to the GLwindow, the shell handles the
+// keyboard, the mouse buttons and the menu commands.
+
+#include <new>
+
+#include "app/menu_resource.h"
+#include "app/program.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "diag/error_record.h"
+
+Settings settings;
+HMENU popupMenu = nullptr;
+POINT clickPoint{0, 0};
+
+namespace {
+
+// The whole menu resource of the current window; popupMenu is its first submenu.
+HMENU loadedMenu = nullptr;
+
+const char kHelpText[] =
+    "keep the cursor over the area you want to move to \n\n"
+    " right click to display menu \n\n"
+    " press [up arrow] to speed up, [down arrow] to slow down \n"
+    " press [p] to toggle pause \n"
+    " press [Escape] to exit \n\n";
+
+const char* RecordText() {
+  const char* text = GLwindowErrors().Text();
+  return text ? text : "";
+}
+
+// The engine clamps the speed; the settings keep what it made of the request.
+void StepSpeed(int step) {
+  zoomer.SetSpeed(zoomer.speed + static_cast<uint32_t>(step));
+  settings.Speed = static_cast<int>(zoomer.speed);
+}
+
+void TogglePause() {
+  glwindow.SetActive(!glwindow.active);
+  if (popupMenu)
+    CheckMenuItem(popupMenu, CMD_PAUSE, MF_BYCOMMAND | (glwindow.active ? MF_UNCHECKED : MF_CHECKED));
+}
+
+void ApplyDisplay(int xRes, int fullScreen) {
+  settings.XRes = xRes;
+  settings.FullScreen = fullScreen;
+  if (!SetDisplayMode(settings)) Quit();
+  if (!CreateZoomer(settings)) Quit();
+}
+
+void ApplyDetail(int detail) {
+  settings.Detail = detail;
+  if (!CreateZoomer(settings)) Quit();
+}
+
+void SetClock(int rate) {
+  zoomer.SetClockRate(static_cast<float>(rate));
+  zoomer.SetSync(SyncMode::CLOCK);
+  settings.Rate = rate;
+  settings.Sync = static_cast<int>(SyncMode::CLOCK);
+}
+
+void SetSync(SyncMode mode) {
+  zoomer.SetSync(mode);
+  settings.Sync = static_cast<int>(mode);
+}
+
+void SetSteer(SteerMode mode) {
+  zoomer.SetSteer(mode);
+  settings.Steer = static_cast<int>(mode);
+}
+
+void SetFilter(FilterMode mode) {
+  zoomer.SetFilter(mode);
+  settings.Filter = static_cast<int>(mode);
+}
+
+// Runs the command; false when it ended the run.
+bool RunCommand(HWND hWnd, UINT command) {
+  switch (command) {
+    case CMD_SLOWER: StepSpeed(-1); break;
+    case CMD_FASTER: StepSpeed(+1); break;
+    case CMD_PAUSE: TogglePause(); break;
+    case CMD_STEER_LINEAR: SetSteer(SteerMode::LINEAR); break;
+    case CMD_STEER_CURVED: SetSteer(SteerMode::CURVED); break;
+    case CMD_SYNC_NONE: SetSync(SyncMode::NONE); break;
+    case CMD_SYNC_CHRONO: SetSync(SyncMode::CHRONO); break;
+    case CMD_SYNC_VBLANK: SetSync(SyncMode::VBLANK); break;
+    case CMD_CLOCK_40: SetClock(40); break;
+    case CMD_CLOCK_60: SetClock(60); break;
+    case CMD_CLOCK_80: SetClock(80); break;
+    case CMD_CLOCK_100: SetClock(100); break;
+    case CMD_CLOCK_120: SetClock(120); break;
+    case CMD_WINDOWED_640: ApplyDisplay(640, 0); break;
+    case CMD_WINDOWED_800: ApplyDisplay(800, 0); break;
+    case CMD_WINDOWED_1024: ApplyDisplay(1024, 0); break;
+    case CMD_FULLSCREEN_640: ApplyDisplay(640, 1); break;
+    case CMD_FULLSCREEN_800: ApplyDisplay(800, 1); break;
+    case CMD_FULLSCREEN_1024: ApplyDisplay(1024, 1); break;
+    case CMD_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
+    case CMD_DETAIL_LOW: ApplyDetail(0); break;
+    case CMD_DETAIL_MEDIUM: ApplyDetail(1); break;
+    case CMD_DETAIL_HIGH: ApplyDetail(2); break;
+    case CMD_FILTER_NEAREST: SetFilter(FilterMode::NEAREST); break;
+    case CMD_FILTER_LINEAR: SetFilter(FilterMode::LINEAR); break;
+    case CMD_HELP: ShowHelp(); break;
+    case CMD_SAVE: WriteConfig(settings, glwindow.width, "zoomscape.config"); break;  // no box either way
+    case CMD_QUIT: Quit(); return false;
+    default: break;  // "..." and unknown numbers only bring the menu up to date
+  }
+  return true;
+}
+
+void Check(HMENU menu, UINT command, bool on) {
+  CheckMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void Enable(HMENU menu, UINT command, bool on) {
+  EnableMenuItem(menu, command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+// Packed client coordinates of a button message, as unsigned 16-bit numbers.
+POINT PressPoint(LPARAM lParam) {
+  return POINT{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))};
+}
+
+void OnCreateMessage(HWND hWnd, WPARAM wParam, LPARAM lParam) {
+  if (glwindow.OnCREATE(hWnd, wParam, lParam) == 0) {
+    MessageBox(nullptr, RecordText(), "GLwindow", MB_OK);
+    PostQuitMessage(0);
+  }
+  // Every window starts with a fresh, unmarked menu. The one loaded for the window
+  // before is released here, so that mode switches do not pile up menus.
+  if (loadedMenu && IsMenu(loadedMenu)) DestroyMenu(loadedMenu);
+  loadedMenu = LoadMenu(GetModuleHandle(nullptr), kPopupMenuName);
+  popupMenu = GetSubMenu(loadedMenu, 0);
+}
+
+void OnKeyDown(WPARAM key) {
+  if (key == VK_UP) StepSpeed(+1);
+  else if (key == VK_DOWN) StepSpeed(-1);
+}
+
+void OnRightButton(HWND hWnd, LPARAM lParam) {
+  clickPoint = PressPoint(lParam);
+  if (settings.Menu == 0 || popupMenu == nullptr) return;
+  ClientToScreen(hWnd, &clickPoint);
+  TrackPopupMenu(popupMenu, TPM_RIGHTBUTTON, clickPoint.x, clickPoint.y, 0, hWnd, nullptr);
+}
+
+void OnLeftButton(LPARAM lParam) {
+  clickPoint = PressPoint(lParam);
+  if (clickPoint.x == 0 && clickPoint.y == 0) settings.Menu = settings.Menu == 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void ShowHelp() { MessageBox(glwindow.hWnd, kHelpText, "Pix Zoomscape, the guide", MB_OK); }
+
+int OnChar(HWND, WPARAM wParam, LPARAM) {
+  switch (wParam) {
+    case 27:
+      Quit();
+      return 0;
+    case 'p':
+      TogglePause();
+      break;
+    case 's':
+      // A single step relies on the OpenGL state the last frame left behind; only the
+      // window may have changed since (a display command while paused).
+      if (!glwindow.active) {
+        LendWindowToZoomer();
+        zoomer.Frame();
+      }
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
+int OnCommand(HWND hWnd, WPARAM wParam, LPARAM) {
+  if (!RunCommand(hWnd, LOWORD(wParam))) return 0;
+  SyncMenu(popupMenu, settings);
+  return 1;
+}
+
+int SyncMenu(HMENU menu, const Settings& s) {
+  if (menu == nullptr) return 1;
+  Enable(menu, CMD_SLOWER, s.Speed > 1);
+  Enable(menu, CMD_FASTER, s.Speed < 4);
+  Check(menu, CMD_STEER_LINEAR, s.Steer == 1);
+  Check(menu, CMD_STEER_CURVED, s.Steer == 2);
+  Check(menu, CMD_SYNC_NONE, s.Sync == 0);
+  Check(menu, CMD_SYNC_CHRONO, s.Sync == 2);
+  Check(menu, CMD_SYNC_VBLANK, s.Sync == 3);
+  const int rates[] = {40, 60, 80, 100, 120};
+  for (UINT i = 0; i < 5; ++i) Check(menu, CMD_CLOCK_40 + i, s.Sync == 1 && s.Rate == rates[i]);
+  const int widths[] = {640, 800, 1024};
+  for (UINT i = 0; i < 3; ++i) {
+    Check(menu, CMD_WINDOWED_640 + 2 * i, s.FullScreen == 0 && s.XRes == widths[i]);
+    Check(menu, CMD_FULLSCREEN_640 + 2 * i, s.FullScreen != 0 && s.XRes == widths[i]);
+  }
+  for (UINT i = 0; i < 3; ++i) Check(menu, CMD_DETAIL_LOW + 2 * i, s.Detail == static_cast<int>(i));
+  Check(menu, CMD_FILTER_NEAREST, s.Filter == 1);
+  Check(menu, CMD_FILTER_LINEAR, s.Filter == 2);
+  return 1;
+}
+
+LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: OnCreateMessage(hWnd, wParam, lParam); return 0;
+    case WM_DESTROY: glwindow.OnDESTROY(hWnd, wParam, lParam); return 0;
+    case WM_MOVE: glwindow.OnMOVE(hWnd, wParam, lParam); return 0;
+    case WM_SIZE: glwindow.OnSIZE(hWnd, wParam, lParam); return 0;
+    case WM_ACTIVATE: glwindow.OnACTIVATE(hWnd, wParam, lParam); return 0;
+    case WM_ACTIVATEAPP: glwindow.OnACTIVATEAPP(hWnd, wParam, lParam); return 0;
+    case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;  // frames draw the window
+    case WM_CLOSE: Quit(); return 0;
+    case WM_KEYDOWN: OnKeyDown(wParam); return 0;
+    case WM_CHAR: OnChar(hWnd, wParam, lParam); return 0;
+    case WM_COMMAND:
+      OnCommand(hWnd, wParam, lParam);
+      SetCursorPos(clickPoint.x, clickPoint.y);
+      return 0;
+    case WM_SYSCOMMAND: {
+      // Neither the screen saver nor the monitor power-down starts through this window.
+      const WPARAM command = wParam & 0xFFF0;
+      if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) return 0;
+      return DefWindowProc(hWnd, message, wParam, lParam);
+    }
+    case WM_LBUTTONDOWN: OnLeftButton(lParam); return 0;
+    case WM_RBUTTONDOWN: OnRightButton(hWnd, lParam); return 0;
+    case WM_QUERYNEWPALETTE: return glwindow.OnQUERYNEWPALETTE(hWnd, wParam, lParam);
+    case WM_PALETTECHANGED: glwindow.OnPALETTECHANGED(hWnd, wParam, lParam); return 0;
+    default: return DefWindowProc(hWnd, message, wParam, lParam);
+  }
+}
+
+void ResetShellForTests() {
+  if (loadedMenu && IsMenu(loadedMenu)) DestroyMenu(loadedMenu);
+  loadedMenu = nullptr;
+  popupMenu = nullptr;
+  zoomer.~Zoomer();
+  new (&zoomer) Zoomer();
+  glwindow.~GLwindow();
+  new (&glwindow) GLwindow();
+  settings = Settings{};
+  clickPoint = POINT{0, 0};
+}
