@@ -1,0 +1,3 @@
+#include "diag/log.h"
+
+FILE* logFile = nullptr;

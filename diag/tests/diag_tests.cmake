@@ -1,0 +1,6 @@
+# Tests of the console and the system report, run against the scripted platform backend.
+add_executable(diag_console_report_tests
+  ${CMAKE_CURRENT_LIST_DIR}/debug_console_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_report_test.cpp)
+target_link_libraries(diag_console_report_tests PRIVATE zs_diag zs_platform_fake GTest::gtest_main)
+gtest_discover_tests(diag_console_report_tests PROPERTIES TIMEOUT 60)
