@@ -1,0 +1,104 @@
+// The pointer, message boxes and the popup menu over SDL.
+
+#include <cstdio>
+
+#include "platform/common/core_state.h"
+#include "platform/sdl/popup_menu.h"
+#include "platform/sdl/sdl_state.h"
+
+using sdl_platform::State;
+
+namespace {
+
+// The window the pointer is over, among the program's windows.
+HWND PointerWindow() {
+  SDL_Window* focus = SDL_GetMouseFocus();
+  for (HWND w : core::Windows())
+    if (sdl_platform::SdlWindow(w) == focus && focus != nullptr) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+BOOL GetCursorPos(POINT* point) {
+  if (point == nullptr) return FALSE;
+  if (State().warpedTo) {
+    *point = *State().warpedTo;
+    return TRUE;
+  }
+  if (!sdl_platform::VideoReady()) return FALSE;
+  // SDL's global pointer state is not refreshed by every pointer move (an absolute warp by
+  // another client sends no raw motion), the window's own events are: start from those.
+  if (HWND w = PointerWindow()) {
+    int x = 0, y = 0, left = 0, top = 0;
+    SDL_GetMouseState(&x, &y);
+    SDL_GetWindowPosition(sdl_platform::SdlWindow(w), &left, &top);
+    *point = POINT{left + x, top + y};
+    return TRUE;
+  }
+  int x = 0, y = 0;
+  SDL_GetGlobalMouseState(&x, &y);
+  *point = POINT{x, y};
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  if (!sdl_platform::VideoReady()) return FALSE;
+  HWND target = core::ActiveWindow();
+  if (target == nullptr && !core::Windows().empty()) target = core::Windows().back();
+  SDL_Window* window = sdl_platform::SdlWindow(target);
+  if (window != nullptr) {
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window, &left, &top);
+    SDL_WarpMouseInWindow(window, x - left, y - top);
+  } else if (SDL_WarpMouseGlobal(x, y) != 0) {
+    return FALSE;
+  }
+  State().warpedTo = POINT{x, y};
+  return TRUE;
+}
+
+int ShowCursor(BOOL show) {
+  if (!sdl_platform::VideoReady()) return show ? 0 : -1;
+  return SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE) == SDL_ENABLE ? 0 : -1;
+}
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  if (text == nullptr) return 0;
+  const char* title = caption != nullptr ? caption : "Error";
+  Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+  if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+  if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+  if (SDL_ShowSimpleMessageBox(flags, title, text, sdl_platform::SdlWindow(owner)) != 0) {
+    // No display can show the box: its words still reach the user.
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    std::fflush(stderr);
+  }
+  return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND owner, const RECT* /*rect*/) {
+  SDL_Window* window = sdl_platform::SdlWindow(owner);
+  if (!IsMenu(menu) || window == nullptr || !owner->visible || owner->minimized) return FALSE;
+  sdl_platform::PopupRequest request;
+  request.menu = menu;
+  request.flags = flags;
+  request.screen = POINT{x, y};
+  request.client = POINT{x - owner->client.left, y - owner->client.top};
+  request.owner = owner;
+  request.window = window;
+  request.context = SDL_GL_GetCurrentContext();
+  SDL_GL_GetDrawableSize(window, &request.width, &request.height);
+  const UINT chosen = sdl_platform::RunPopupMenu(request);
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+  if (chosen == 0) return FALSE;
+  if (core::IsLive(owner)) core::Post(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+  return TRUE;
+}
+
+POINT sdl_platform::PointerInClient(HWND owner) {
+  POINT p{0, 0};
+  GetCursorPos(&p);
+  ScreenToClient(owner, &p);
+  return p;
+}

@@ -1,0 +1,247 @@
+// Pixel formats and OpenGL contexts over SDL. The formats are the combinations SDL can be
+// asked for; the one a window gets is described from what its context really has. The
+// window-system extensions named are only those this backend can really provide.
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/common/core_state.h"
+#include "platform/sdl/sdl_state.h"
+
+namespace sdl_platform {
+namespace {
+
+PIXELFORMATDESCRIPTOR Format(int colorBits, bool doubleBuffer, int depth, int stencil) {
+  PIXELFORMATDESCRIPTOR pfd{};
+  pfd.nSize = sizeof pfd;
+  pfd.nVersion = 1;
+  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | (doubleBuffer ? PFD_DOUBLEBUFFER : 0);
+  pfd.iPixelType = PFD_TYPE_RGBA;
+  pfd.cColorBits = static_cast<BYTE>(colorBits);
+  if (colorBits == 16) {
+    pfd.cRedBits = 5, pfd.cGreenBits = 6, pfd.cBlueBits = 5;
+    pfd.cRedShift = 11, pfd.cGreenShift = 5, pfd.cBlueShift = 0;
+  } else {
+    pfd.cRedBits = pfd.cGreenBits = pfd.cBlueBits = 8;
+    pfd.cRedShift = 16, pfd.cGreenShift = 8, pfd.cBlueShift = 0;
+    if (colorBits == 32) pfd.cAlphaBits = 8, pfd.cAlphaShift = 24;
+  }
+  pfd.cDepthBits = static_cast<BYTE>(depth);
+  pfd.cStencilBits = static_cast<BYTE>(stencil);
+  pfd.iLayerType = PFD_MAIN_PLANE;
+  return pfd;
+}
+
+int Attribute(SDL_GLattr attribute) {
+  int value = 0;
+  return SDL_GL_GetAttribute(attribute, &value) == 0 ? value : 0;
+}
+
+bool Known(HGLRC hglrc) {
+  for (const auto& owned : State().contexts)
+    if (owned.get() == hglrc) return true;
+  return false;
+}
+
+// A format's distance from a request: double buffering first, then alpha, colour, depth
+// and stencil; the smallest wins, the lowest number among equals.
+int Distance(const PIXELFORMATDESCRIPTOR& offered, const PIXELFORMATDESCRIPTOR& request) {
+  int distance = 0;
+  if ((offered.dwFlags & PFD_DOUBLEBUFFER) != (request.dwFlags & PFD_DOUBLEBUFFER)) distance += 100000;
+  if (request.cAlphaBits > 0 && offered.cAlphaBits == 0) distance += 10000;
+  distance += std::abs(offered.cColorBits - request.cColorBits) * 100;
+  distance += offered.cDepthBits < request.cDepthBits ? 5000 : (offered.cDepthBits - request.cDepthBits) * 2;
+  distance += offered.cStencilBits < request.cStencilBits ? 5000 : (offered.cStencilBits - request.cStencilBits);
+  return distance;
+}
+
+BOOL WINAPI SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0 ? TRUE : FALSE; }
+int WINAPI GetSwapInterval() { return SDL_GL_GetSwapInterval(); }
+
+void LearnSwapControl(PlatformGLContext* context) {
+  if (context->swapControlKnown) return;
+  context->swapControlKnown = true;
+  // Setting the interval it already has tells whether it can be set at all.
+  context->swapControl = SDL_GL_SetSwapInterval(SDL_GL_GetSwapInterval()) == 0;
+}
+
+}  // namespace
+
+const std::vector<PIXELFORMATDESCRIPTOR>& Formats() {
+  static const std::vector<PIXELFORMATDESCRIPTOR> formats = [] {
+    std::vector<PIXELFORMATDESCRIPTOR> list;
+    for (int color : {16, 24, 32})
+      for (bool doubleBuffer : {true, false})
+        for (auto [depth, stencil] : {std::pair{0, 0}, {16, 0}, {24, 0}, {24, 8}})
+          list.push_back(Format(color, doubleBuffer, depth, stencil));
+    return list;
+  }();
+  return formats;
+}
+
+void SetGLAttributes(const PIXELFORMATDESCRIPTOR& pfd) {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, pfd.cRedBits);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, pfd.cGreenBits);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, pfd.cBlueBits);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, pfd.cAlphaBits);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, pfd.cDepthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, pfd.cStencilBits);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, (pfd.dwFlags & PFD_DOUBLEBUFFER) ? 1 : 0);
+  // The program draws with OpenGL 1.1 calls: a compatibility context runs them.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+PIXELFORMATDESCRIPTOR DescribeCurrentContext() {
+  const int red = Attribute(SDL_GL_RED_SIZE), green = Attribute(SDL_GL_GREEN_SIZE);
+  const int blue = Attribute(SDL_GL_BLUE_SIZE), alpha = Attribute(SDL_GL_ALPHA_SIZE);
+  PIXELFORMATDESCRIPTOR pfd = Format(red + green + blue + alpha >= 32 ? 32 : red + green + blue >= 24 ? 24 : 16,
+                                     Attribute(SDL_GL_DOUBLEBUFFER) != 0, Attribute(SDL_GL_DEPTH_SIZE),
+                                     Attribute(SDL_GL_STENCIL_SIZE));
+  pfd.cColorBits = static_cast<BYTE>(red + green + blue + alpha);
+  pfd.cRedBits = static_cast<BYTE>(red);
+  pfd.cGreenBits = static_cast<BYTE>(green);
+  pfd.cBlueBits = static_cast<BYTE>(blue);
+  pfd.cAlphaBits = static_cast<BYTE>(alpha);
+  pfd.cGreenShift = static_cast<BYTE>(blue);
+  pfd.cRedShift = static_cast<BYTE>(blue + green);
+  pfd.cAlphaShift = static_cast<BYTE>(alpha > 0 ? blue + green + red : 0);
+  return pfd;
+}
+
+}  // namespace sdl_platform
+
+using sdl_platform::Formats;
+using sdl_platform::State;
+
+namespace {
+
+bool KnownDC(HDC hdc) { return hdc != nullptr && (hdc->window == nullptr || core::IsLive(hdc->window)); }
+
+}  // namespace
+
+int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* request) {
+  if (!KnownDC(hdc) || request == nullptr) return 0;
+  const auto& formats = Formats();
+  int best = 0;
+  int bestDistance = 0;
+  for (size_t i = 0; i < formats.size(); ++i) {
+    const int distance = sdl_platform::Distance(formats[i], *request);
+    if (best == 0 || distance < bestDistance) {
+      best = static_cast<int>(i) + 1;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+int DescribePixelFormat(HDC hdc, int formatNumber, UINT bytes, PIXELFORMATDESCRIPTOR* pfd) {
+  const int count = static_cast<int>(Formats().size());
+  if (!KnownDC(hdc) || formatNumber < 1 || formatNumber > count) return 0;
+  if (pfd != nullptr && bytes >= sizeof(PIXELFORMATDESCRIPTOR)) {
+    sdl_platform::NativeWindow* native = sdl_platform::Native(hdc->window);
+    const bool chosen = native != nullptr && native->opengl && hdc->pixelFormat == formatNumber;
+    *pfd = chosen ? native->actual : Formats()[formatNumber - 1];
+  }
+  return count;
+}
+
+BOOL SetPixelFormat(HDC hdc, int formatNumber, const PIXELFORMATDESCRIPTOR* /*request*/) {
+  if (!KnownDC(hdc) || hdc->window == nullptr) return FALSE;
+  if (formatNumber < 1 || formatNumber > static_cast<int>(Formats().size())) return FALSE;
+  if (hdc->pixelFormat != 0) return hdc->pixelFormat == formatNumber ? TRUE : FALSE;
+  HWND w = hdc->window;
+  if (w->native != nullptr) sdl_platform::DestroyNative(w);  // a plain window shown before its format
+  if (!sdl_platform::MakeNative(w, true, formatNumber)) return FALSE;
+  hdc->pixelFormat = formatNumber;
+  return TRUE;
+}
+
+int GetPixelFormat(HDC hdc) { return KnownDC(hdc) ? hdc->pixelFormat : 0; }
+
+BOOL SwapBuffers(HDC hdc) {
+  SDL_Window* window = KnownDC(hdc) ? sdl_platform::SdlWindow(hdc->window) : nullptr;
+  if (window == nullptr || hdc->pixelFormat == 0) return FALSE;
+  SDL_GL_SwapWindow(window);
+  return TRUE;
+}
+
+HGLRC wglCreateContext(HDC hdc) {
+  sdl_platform::NativeWindow* native = KnownDC(hdc) ? sdl_platform::Native(hdc->window) : nullptr;
+  if (native == nullptr || !native->opengl) return nullptr;
+  if (native->unclaimed != nullptr) {
+    HGLRC made = native->unclaimed;
+    native->unclaimed = nullptr;
+    return made;
+  }
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  sdl_platform::SetGLAttributes(Formats()[hdc->pixelFormat - 1]);
+  SDL_GLContext context = SDL_GL_CreateContext(native->window);
+  // SDL makes a new context current; a new context is not current until wglMakeCurrent.
+  SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : native->window, previous);
+  if (context == nullptr) return nullptr;
+  auto owned = std::make_unique<PlatformGLContext>();
+  owned->context = context;
+  owned->window = hdc->window;
+  State().contexts.push_back(std::move(owned));
+  return State().contexts.back().get();
+}
+
+BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
+  auto& s = State();
+  if (hglrc == nullptr) {
+    if (s.current != nullptr) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    s.current = nullptr;
+    return TRUE;
+  }
+  SDL_Window* window = KnownDC(hdc) ? sdl_platform::SdlWindow(hdc->window) : nullptr;
+  if (window == nullptr || !sdl_platform::Known(hglrc)) return FALSE;
+  if (SDL_GL_MakeCurrent(window, hglrc->context) != 0) return FALSE;
+  s.current = hglrc;
+  sdl_platform::LearnSwapControl(hglrc);
+  return TRUE;
+}
+
+BOOL wglDeleteContext(HGLRC hglrc) {
+  auto& s = State();
+  if (!sdl_platform::Known(hglrc)) return FALSE;
+  if (s.current == hglrc) {
+    SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    s.current = nullptr;
+  }
+  for (const auto& native : s.natives)
+    if (native->unclaimed == hglrc) native->unclaimed = nullptr;
+  SDL_GL_DeleteContext(hglrc->context);
+  std::erase_if(s.contexts, [hglrc](const auto& owned) { return owned.get() == hglrc; });
+  return TRUE;
+}
+
+HGLRC wglGetCurrentContext() { return State().current; }
+
+PROC wglGetProcAddress(LPCSTR name) {
+  PlatformGLContext* current = State().current;
+  if (name == nullptr || current == nullptr) return nullptr;
+  if (std::strcmp(name, "wglSwapIntervalEXT") == 0)
+    return current->swapControl ? reinterpret_cast<PROC>(&sdl_platform::SetSwapInterval) : nullptr;
+  if (std::strcmp(name, "wglGetSwapIntervalEXT") == 0)
+    return current->swapControl ? reinterpret_cast<PROC>(&sdl_platform::GetSwapInterval) : nullptr;
+  if (std::strncmp(name, "wgl", 3) == 0) return nullptr;
+  return reinterpret_cast<PROC>(SDL_GL_GetProcAddress(name));
+}
+
+const char* GetExtensionsString() {
+  PlatformGLContext* current = State().current;
+  if (current == nullptr) return nullptr;
+  const GLubyte* driver = glGetString(GL_EXTENSIONS);
+  if (driver == nullptr) return nullptr;
+  current->extensions = reinterpret_cast<const char*>(driver);
+  if (current->swapControl) {
+    if (!current->extensions.empty() && current->extensions.back() != ' ') current->extensions += ' ';
+    current->extensions += "WGL_EXT_swap_control";
+  }
+  return current->extensions.c_str();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The SDL backend's state, in one place: whether video works, the display mode in force
+// for fullscreen windows, the pointer as the windows' events report it, and the contexts.
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/common/core.h"
+
+struct PlatformGLContext {
+  SDL_GLContext context = nullptr;
+  HWND window = nullptr;      // the window it was made for
+  bool swapControlKnown = false;
+  bool swapControl = false;   // the swap interval can really be set
+  std::string extensions;     // storage behind GetExtensionsString
+};
+
+namespace sdl_platform {
+
+// What a native window was made with and what it really got.
+struct NativeWindow {
+  SDL_Window* window = nullptr;
+  bool opengl = false;
+  PIXELFORMATDESCRIPTOR actual{};      // the format the context really has (opengl only)
+  PlatformGLContext* unclaimed = nullptr;  // the context made to learn the format, not yet handed out
+};
+
+struct SdlState {
+  bool videoTried = false;
+  bool videoReady = false;
+  // A changed display mode applies to popup windows (fullscreen); none: the desktop's.
+  std::optional<SDL_DisplayMode> fullscreenMode;
+  // The last SetCursorPos, reported until the pointer moves on its own.
+  std::optional<POINT> warpedTo;
+  std::vector<std::unique_ptr<NativeWindow>> natives;
+  std::vector<std::unique_ptr<PlatformGLContext>> contexts;
+  PlatformGLContext* current = nullptr;
+  bool consoleAttached = false;
+  bool consoleFreed = false;
+  ~SdlState();
+};
+
+SdlState& State();
+// Starts SDL's video once; false (with the reason on standard error, once) when there is no display.
+bool VideoReady();
+NativeWindow* Native(HWND hWnd);
+SDL_Window* SdlWindow(HWND hWnd);
+HWND FromSdl(Uint32 windowId);
+// Makes the real window for a window that has none yet (opengl: with the format's GL attributes).
+bool MakeNative(HWND hWnd, bool opengl, int pixelFormat);
+void DestroyNative(HWND hWnd);
+// Puts a window in or out of fullscreen as its style and the display mode in force say.
+void ApplyFullscreen(HWND hWnd);
+// Turns one SDL event into messages.
+void Translate(const SDL_Event& event);
+// The offered pixel formats.
+const std::vector<PIXELFORMATDESCRIPTOR>& Formats();
+void SetGLAttributes(const PIXELFORMATDESCRIPTOR& pfd);
+PIXELFORMATDESCRIPTOR DescribeCurrentContext();
+
+}  // namespace sdl_platform

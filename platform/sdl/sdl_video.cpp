@@ -1,0 +1,250 @@
+// The SDL backend's window system: the real windows behind the shared window objects, and
+// SDL's events turned into the messages the window procedure expects.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/common/core_state.h"
+#include "platform/sdl/popup_menu.h"
+#include "platform/sdl/sdl_state.h"
+
+namespace sdl_platform {
+
+SdlState& State() {
+  static SdlState state;
+  return state;
+}
+
+SdlState::~SdlState() {
+  if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool VideoReady() {
+  SdlState& s = State();
+  if (s.videoTried) return s.videoReady;
+  s.videoTried = true;
+  // The program itself minimises a fullscreen window that loses the focus, and a window's
+  // close or a signal is its own decision: SDL is told not to do either by itself.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "no display: SDL video could not start (%s)\n", SDL_GetError());
+    return false;
+  }
+  s.videoReady = true;
+  return true;
+}
+
+NativeWindow* Native(HWND hWnd) {
+  return core::IsLive(hWnd) ? static_cast<NativeWindow*>(hWnd->native) : nullptr;
+}
+
+SDL_Window* SdlWindow(HWND hWnd) {
+  NativeWindow* native = Native(hWnd);
+  return native ? native->window : nullptr;
+}
+
+HWND FromSdl(Uint32 windowId) {
+  for (HWND w : core::Windows()) {
+    SDL_Window* window = SdlWindow(w);
+    if (window != nullptr && SDL_GetWindowID(window) == windowId) return w;
+  }
+  return nullptr;
+}
+
+namespace {
+
+void SetIcon(HWND hWnd, SDL_Window* window) {
+  const std::vector<IconImage>* images = GetIconImages(hWnd->icon);
+  if (images == nullptr || images->empty()) return;
+  const IconImage& image = *std::max_element(images->begin(), images->end(),
+      [](const IconImage& a, const IconImage& b) { return a.width * a.height < b.width * b.height; });
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = static_cast<Uint8*>(surface->pixels) + y * surface->pitch;
+    for (int x = 0; x < image.width; ++x) {
+      const PALETTEENTRY& c = image.palette[image.pixels[y * image.width + x]];
+      Uint8* p = row + 4 * x;
+      p[0] = c.peRed;
+      p[1] = c.peGreen;
+      p[2] = c.peBlue;
+      p[3] = 255;
+    }
+  }
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
+Uint32 WindowFlags(HWND hWnd, bool opengl) {
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (opengl) flags |= SDL_WINDOW_OPENGL;
+  if (hWnd->style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
+  if (hWnd->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  return flags;
+}
+
+}  // namespace
+
+bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
+  if (!VideoReady()) return false;
+  if (opengl) SetGLAttributes(Formats()[pixelFormat - 1]);
+  const RECT& c = hWnd->client;
+  SDL_Window* window = SDL_CreateWindow(hWnd->title.c_str(), c.left, c.top, std::max<LONG>(c.right - c.left, 1),
+                                        std::max<LONG>(c.bottom - c.top, 1), WindowFlags(hWnd, opengl));
+  if (window == nullptr) {
+    std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+    return false;
+  }
+  auto native = std::make_unique<NativeWindow>();
+  native->window = window;
+  native->opengl = opengl;
+  if (opengl) {
+    // X11 fixes a window's visual when it is made, and SDL tells what a context really got
+    // only once one exists: make the context now and hand it out at wglCreateContext.
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+      std::fprintf(stderr, "no OpenGL context: %s\n", SDL_GetError());
+      SDL_DestroyWindow(window);
+      return false;
+    }
+    native->actual = DescribeCurrentContext();
+    auto owned = std::make_unique<PlatformGLContext>();
+    owned->context = context;
+    owned->window = hWnd;
+    native->unclaimed = owned.get();
+    State().contexts.push_back(std::move(owned));
+    if (previous != nullptr) {
+      SDL_GL_MakeCurrent(previousWindow, previous);
+    } else {
+      SDL_GL_MakeCurrent(window, nullptr);
+    }
+  }
+  SetIcon(hWnd, window);
+  hWnd->native = native.get();
+  State().natives.push_back(std::move(native));
+  ApplyFullscreen(hWnd);
+  if (hWnd->visible) {
+    SDL_ShowWindow(window);
+    if (hWnd->minimized) SDL_MinimizeWindow(window);
+  }
+  return true;
+}
+
+void DestroyNative(HWND hWnd) {
+  NativeWindow* native = static_cast<NativeWindow*>(hWnd->native);
+  if (native == nullptr) return;
+  SdlState& s = State();
+  if (native->unclaimed != nullptr) {
+    wglDeleteContext(native->unclaimed);
+    native->unclaimed = nullptr;
+  }
+  if (s.current != nullptr && s.current->window == hWnd) {
+    SDL_GL_MakeCurrent(native->window, nullptr);
+    s.current = nullptr;
+  }
+  SDL_DestroyWindow(native->window);
+  hWnd->native = nullptr;
+  std::erase_if(s.natives, [native](const auto& owned) { return owned.get() == native; });
+}
+
+void ApplyFullscreen(HWND hWnd) {
+  SDL_Window* window = SdlWindow(hWnd);
+  if (window == nullptr) return;
+  const bool wanted = (hWnd->style & WS_POPUP) && State().fullscreenMode.has_value();
+  const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+  if (wanted) {
+    SDL_DisplayMode mode = *State().fullscreenMode;
+    SDL_SetWindowDisplayMode(window, &mode);
+    if (!now) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    core::SystemResized(hWnd, w, h);
+    core::SystemMoved(hWnd, 0, 0);
+  } else if (now) {
+    SDL_SetWindowFullscreen(window, 0);
+  }
+}
+
+namespace {
+
+class SdlWindowSystem : public core::WindowSystem {
+ public:
+  bool CanCreateWindow() override { return VideoReady(); }
+
+  void Shown(PlatformWindow& w, int command) override {
+    if (w.native == nullptr && w.visible && !MakeNative(&w, false, 0)) return;
+    SDL_Window* window = SdlWindow(&w);
+    if (window == nullptr) return;
+    switch (command) {
+      case SW_HIDE:
+        SDL_HideWindow(window);
+        break;
+      case SW_MINIMIZE:
+      case SW_SHOWMINIMIZED:
+        SDL_MinimizeWindow(window);
+        break;
+      case SW_RESTORE:
+      case SW_SHOWNORMAL:
+        SDL_RestoreWindow(window);
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        ApplyFullscreen(&w);
+        break;
+      default:
+        SDL_ShowWindow(window);
+        SDL_RaiseWindow(window);
+        break;
+    }
+  }
+
+  void Moved(PlatformWindow& w) override {
+    SDL_Window* window = SdlWindow(&w);
+    if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;
+    SDL_SetWindowPosition(window, w.client.left, w.client.top);
+    SDL_SetWindowSize(window, std::max<LONG>(w.client.right - w.client.left, 1),
+                      std::max<LONG>(w.client.bottom - w.client.top, 1));
+  }
+
+  void TitleChanged(PlatformWindow& w) override {
+    if (SDL_Window* window = SdlWindow(&w)) SDL_SetWindowTitle(window, w.title.c_str());
+  }
+
+  void StyleChanged(PlatformWindow& w) override {
+    SDL_Window* window = SdlWindow(&w);
+    if (window == nullptr) return;
+    SDL_SetWindowBordered(window, (w.style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowAlwaysOnTop(window, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
+    ApplyFullscreen(&w);
+  }
+
+  void Focused(PlatformWindow& w) override {
+    SDL_Window* window = SdlWindow(&w);
+    if (window != nullptr && SDL_GetKeyboardFocus() != window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN))
+      SDL_SetWindowInputFocus(window);
+  }
+
+  void Destroyed(PlatformWindow& w) override { DestroyNative(&w); }
+
+  bool Pump(bool wait) override {
+    if (!VideoReady()) return false;
+    SDL_Event event;
+    if (wait) {
+      if (SDL_WaitEvent(&event) == 0) return false;
+      Translate(event);
+    }
+    while (SDL_PollEvent(&event)) Translate(event);
+    return true;
+  }
+};
+
+}  // namespace
+}  // namespace sdl_platform
+
+core::WindowSystem& core::Backend() {
+  static sdl_platform::SdlWindowSystem system;
+  return system;
+}

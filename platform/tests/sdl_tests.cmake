@@ -1,0 +1,17 @@
+# The SDL backend's tests: real contexts with the offscreen driver, clear failures with no
+# display, and a real X server (a private Xvfb) for sizes and typed keys.
+add_executable(platform_sdl_offscreen_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_offscreen_test.cpp)
+target_link_libraries(platform_sdl_offscreen_tests PRIVATE zs_platform_sdl OpenGL::GL GTest::gtest_main)
+gtest_discover_tests(platform_sdl_offscreen_tests PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen")
+
+add_executable(platform_sdl_no_display_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_no_display_test.cpp)
+target_link_libraries(platform_sdl_no_display_tests PRIVATE zs_platform_sdl GTest::gtest_main)
+gtest_discover_tests(platform_sdl_no_display_tests
+                     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=x11"
+                                ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+
+add_executable(platform_sdl_xvfb_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_xvfb_test.cpp)
+target_link_libraries(platform_sdl_xvfb_tests PRIVATE zs_platform_sdl OpenGL::GL GTest::gtest_main)
+add_test(NAME platform_sdl_xvfb_tests
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:platform_sdl_xvfb_tests>)
+set_tests_properties(platform_sdl_xvfb_tests PROPERTIES TIMEOUT 120 LABELS "xvfb")

@@ -1,0 +1,175 @@
+// The SDL backend on a real X server (run under with_xvfb.sh): the client area a window
+// gets, typed keys and the pointer, checked from outside with xwininfo and xdotool.
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace {
+
+std::vector<MSG> received;
+HGLRC context = nullptr;
+
+LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  received.push_back(MSG{hWnd, message, wParam, lParam, 0, {}});
+  if (message == WM_CREATE) {
+    HDC dc = GetDC(hWnd);
+    PIXELFORMATDESCRIPTOR request{};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    request.cColorBits = 32;
+    const int format = ChoosePixelFormat(dc, &request);
+    if (format != 0 && SetPixelFormat(dc, format, &request)) {
+      context = wglCreateContext(dc);
+      wglMakeCurrent(dc, context);
+    }
+    return 0;
+  }
+  if (message == WM_PAINT) {
+    ValidateRect(hWnd, nullptr);
+    return 0;
+  }
+  return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+int Field(const std::string& text, const std::string& name) {
+  const size_t at = text.find(name);
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
+}
+
+// Handles messages until the condition holds or ten seconds pass.
+template <typename Condition>
+bool PumpUntil(Condition done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    usleep(10000);
+  }
+  return true;
+}
+
+class Xvfb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "XvfbTest";
+    ASSERT_NE(RegisterClassEx(&wc), 0);
+  }
+  void SetUp() override {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under with_xvfb.sh";
+    received.clear();
+    title = "platform-xvfb-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    RECT r{0, 0, 640, 480};
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
+    AdjustWindowRect(&r, style, FALSE);
+    window = CreateWindowEx(0, "XvfbTest", title.c_str(), style, 0, 0, r.right - r.left, r.bottom - r.top,
+                            nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Shell("xwininfo -name '" + title + "' 2>/dev/null").find("IsViewable") != std::string::npos; }))
+        << "the window is never mapped";
+  }
+  void TearDown() override {
+    if (context != nullptr) {
+      wglMakeCurrent(nullptr, nullptr);
+      wglDeleteContext(context);
+      context = nullptr;
+    }
+    DestroyWindow(window);
+  }
+  bool Received(UINT message, WPARAM wParam) const {
+    for (const MSG& m : received)
+      if (m.message == message && m.wParam == wParam) return true;
+    return false;
+  }
+
+  std::string title;
+  HWND window = nullptr;
+};
+
+TEST_F(Xvfb, A640By480WindowGetsA640By480ClientArea) {
+  const std::string info = Shell("xwininfo -name '" + title + "'");
+  EXPECT_EQ(Field(info, "Width: "), 640) << info;
+  EXPECT_EQ(Field(info, "Height: "), 480) << info;
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 480);
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_TRUE(SwapBuffers(GetDC(window)));
+}
+
+TEST_F(Xvfb, TypedKeysArriveAsCharactersAndEscapeAs27) {
+  POINT inside{20, 20};
+  ClientToScreen(window, &inside);
+  Shell("xdotool mousemove --sync " + std::to_string(inside.x) + " " + std::to_string(inside.y));
+  Shell("xdotool key p Escape Up");
+  EXPECT_TRUE(PumpUntil([&] { return Received(WM_CHAR, 'p') && Received(WM_CHAR, 27) && Received(WM_KEYDOWN, VK_UP); }))
+      << "typed p, Escape and the up arrow never arrived";
+  EXPECT_TRUE(Received(WM_KEYDOWN, VK_ESCAPE));
+}
+
+TEST_F(Xvfb, TheCursorPositionFollowsThePointerAndSetCursorPosMovesIt) {
+  POINT inside{100, 120};
+  ClientToScreen(window, &inside);
+  Shell("xdotool mousemove --sync " + std::to_string(inside.x) + " " + std::to_string(inside.y));
+  POINT p{};
+  EXPECT_TRUE(PumpUntil([&] { GetCursorPos(&p); return p.x == inside.x && p.y == inside.y; }))
+      << "expected " << inside.x << "," << inside.y << " got " << p.x << "," << p.y;
+
+  POINT target{320, 240};
+  ClientToScreen(window, &target);
+  ASSERT_TRUE(SetCursorPos(target.x, target.y));
+  const std::string location = Shell("xdotool getmouselocation");
+  EXPECT_EQ(Field(location, "x:"), target.x) << location;
+  EXPECT_EQ(Field(location, "y:"), target.y) << location;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, target.x);
+  EXPECT_EQ(p.y, target.y);
+}
+
+TEST_F(Xvfb, ARightClickArrivesWithClientCoordinates) {
+  POINT inside{33, 44};
+  ClientToScreen(window, &inside);
+  Shell("xdotool mousemove --sync " + std::to_string(inside.x) + " " + std::to_string(inside.y) + " click 3");
+  const MSG* press = nullptr;
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const MSG& m : received)
+      if (m.message == WM_RBUTTONDOWN) press = &m;
+    return press != nullptr;
+  }));
+  ASSERT_NE(press, nullptr);
+  EXPECT_EQ(LOWORD(press->lParam), 33);
+  EXPECT_EQ(HIWORD(press->lParam), 44);
+}
+
+}  // namespace
