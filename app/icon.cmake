@@ -1,0 +1,30 @@
+# The window's icon: pictures kept as data, and their registration as the platform
+# layer's icon resource.
+add_library(zs_icon STATIC ${CMAKE_CURRENT_SOURCE_DIR}/icon_data.cpp
+                           ${CMAKE_CURRENT_SOURCE_DIR}/icon_resource.cpp)
+if(TARGET zs_platform_api)
+  target_link_libraries(zs_icon PUBLIC zs_platform_api)
+endif()
+
+add_executable(icon_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/icon_test.cpp)
+target_link_libraries(icon_tests PRIVATE zs_icon GTest::gtest_main)
+gtest_discover_tests(icon_tests)
+
+if(TARGET zs_platform_fake)
+  add_executable(icon_resource_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/icon_resource_test.cpp)
+  target_link_libraries(icon_resource_tests PRIVATE zs_icon zs_platform_fake GTest::gtest_main)
+  gtest_discover_tests(icon_resource_tests)
+endif()
+
+# The program that made icon_data.cpp; run it by hand to make it again:
+#   zoomscape-iconmake app/icon_data.cpp preview.ppm
+# It cuts the icon from the synthesis when that library is built, else from a pattern.
+if(TARGET zs_image)
+  set(icon_source ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_synthesis.cpp)
+else()
+  set(icon_source ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_pattern.cpp)
+endif()
+add_executable(zoomscape-iconmake ${CMAKE_CURRENT_SOURCE_DIR}/tools/iconmake.cpp ${icon_source})
+if(TARGET zs_image)
+  target_link_libraries(zoomscape-iconmake PRIVATE zs_image)
+endif()
