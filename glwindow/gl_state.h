@@ -1,0 +1,20 @@
+#pragma once
+// The fixed OpenGL state every rendering context gets before the zoom engine is built,
+// and the extensions it needs: GL_EXT_packed_pixels (required) and WGL_EXT_swap_control
+// (used when present).
+
+#include "platform/win32.h"
+
+// The swap-control entry points of the current context, null when it offers none.
+// InitGLState looks them up again for every new context.
+extern PFNWGLSWAPINTERVALEXTPROC wglSwapIntervalEXT;
+extern PFNWGLGETSWAPINTERVALEXTPROC wglGetSwapIntervalEXT;
+
+// What InitGLState runs after its box about a missing GL_EXT_packed_pixels has been
+// closed: the program's own quit routine. Null (the default) runs nothing.
+extern void (*quitAfterMissingExtension)();
+
+// Puts the current context into the fixed state, finds the swap-control entry points
+// (a console line when they are missing) and insists on packed pixels: without them a
+// message box owned by the given window, then quitAfterMissingExtension. Always true.
+bool InitGLState(HWND boxOwner = nullptr);
