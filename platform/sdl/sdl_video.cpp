@@ -15,8 +15,10 @@ SdlState& State() {
   return state;
 }
 
+// Windows still open at exit go, which gives a changed display mode back. SDL itself stays
+// loaded: unloading the GL driver at exit would only hide what it still holds.
 SdlState::~SdlState() {
-  if (videoReady) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  for (const auto& native : natives) SDL_DestroyWindow(native->window);
 }
 
 bool VideoReady() {
@@ -32,6 +34,10 @@ bool VideoReady() {
     std::fprintf(stderr, "no display: SDL video could not start (%s)\n", SDL_GetError());
     return false;
   }
+  // SDL unloads the GL driver with the last GL window; a display-mode switch destroys the
+  // window and makes a new one, so the driver is kept loaded for the whole run instead.
+  if (SDL_GL_LoadLibrary(nullptr) != 0)
+    std::fprintf(stderr, "no OpenGL driver: %s\n", SDL_GetError());
   s.videoReady = true;
   return true;
 }

@@ -15,3 +15,10 @@ target_link_libraries(platform_sdl_xvfb_tests PRIVATE zs_platform_sdl OpenGL::GL
 add_test(NAME platform_sdl_xvfb_tests
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:platform_sdl_xvfb_tests>)
 set_tests_properties(platform_sdl_xvfb_tests PROPERTIES TIMEOUT 120 LABELS "xvfb")
+
+add_executable(platform_sdl_xvfb_wm_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_xvfb_wm_test.cpp)
+target_link_libraries(platform_sdl_xvfb_wm_tests PRIVATE zs_platform_sdl GTest::gtest_main)
+add_test(NAME platform_sdl_xvfb_wm_tests
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:platform_sdl_xvfb_wm_tests>)
+set_tests_properties(platform_sdl_xvfb_wm_tests PROPERTIES TIMEOUT 120 LABELS "xvfb"
+                     ENVIRONMENT "WITH_XVFB_MODES=1;WITH_XVFB_WM=1")
