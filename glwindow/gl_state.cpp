@@ -74,8 +74,7 @@ bool InitGLState(HWND boxOwner) {
   return true;
 }
 
-bool GLwindow::IsExtensionSupported(const char* name) {
-  const char* list = GetExtensionsString();
+bool ExtensionListHas(const char* list, const char* name) {
   if (list == nullptr || name == nullptr) return false;
   const size_t length = std::strlen(name);
   // An empty token (two blanks in a row) never matches, not even an empty name.
@@ -89,3 +88,5 @@ bool GLwindow::IsExtensionSupported(const char* name) {
   }
   return false;
 }
+
+bool GLwindow::IsExtensionSupported(const char* name) { return ExtensionListHas(GetExtensionsString(), name); }

@@ -18,3 +18,8 @@ extern void (*quitAfterMissingExtension)();
 // (a console line when they are missing) and insists on packed pixels: without them a
 // message box owned by the given window, then quitAfterMissingExtension. Always true.
 bool InitGLState(HWND boxOwner = nullptr);
+
+// Whether a blank-separated extension list holds the name as a whole token, compared
+// case-sensitively; false for no list. GLwindow::IsExtensionSupported asks it about the
+// current context's list.
+bool ExtensionListHas(const char* list, const char* name);
