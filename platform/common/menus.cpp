@@ -20,8 +20,8 @@ struct MenuState {
 };
 
 MenuState& Menus() {
-  static MenuState state;
-  return state;
+  static MenuState* state = new MenuState;  // never destroyed, as the core's state
+  return *state;
 }
 
 std::unique_ptr<MenuObject> Build(const std::vector<MenuTemplateItem>& items, MenuObject* parent) {

@@ -9,9 +9,11 @@
 
 namespace core {
 
+// Program-lifetime objects with static storage (a window object of the program's own)
+// use the layer until their destructors have run, so its state is never destroyed.
 CoreState& State() {
-  static CoreState state;
-  return state;
+  static CoreState* state = new CoreState;
+  return *state;
 }
 
 void Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -10,8 +10,9 @@ namespace core {
 namespace {
 
 std::vector<std::unique_ptr<PlatformPalette>>& Palettes() {
-  static std::vector<std::unique_ptr<PlatformPalette>> palettes;
-  return palettes;
+  // Never destroyed, as the core's state.
+  static auto* palettes = new std::vector<std::unique_ptr<PlatformPalette>>;
+  return *palettes;
 }
 
 PlatformPalette* Known(const void* object) {

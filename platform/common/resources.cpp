@@ -22,8 +22,8 @@ struct ResourceState {
 };
 
 ResourceState& Resources() {
-  static ResourceState state;
-  return state;
+  static ResourceState* state = new ResourceState;  // never destroyed, as the core's state
+  return *state;
 }
 
 bool Fits(const IconImage& image) {

@@ -54,14 +54,14 @@ std::unique_ptr<FakeState> Fresh() {
   return state;
 }
 
-std::unique_ptr<FakeState>& Holder() {
-  static std::unique_ptr<FakeState> state = Fresh();
-  return state;
-}
-
 }  // namespace
 
-FakeState& State() { return *Holder(); }
+// Never destroyed, as the shared core's state: static objects of a test may use the fake
+// in their destructors.
+FakeState& State() {
+  static FakeState* state = Fresh().release();
+  return *state;
+}
 
 void Note(const char* name, const std::string& args) { State().calls.push_back(Call{name, args}); }
 
@@ -84,7 +84,7 @@ PIXELFORMATDESCRIPTOR DefaultFormat() {
 
 void Reset() {
   core::Reset();
-  Holder() = Fresh();
+  State() = std::move(*Fresh());
 }
 
 const std::vector<Call>& Calls() { return State().calls; }
@@ -155,6 +155,6 @@ int QuitCode() { return core::QuitCode(); }
 }  // namespace fake
 
 core::WindowSystem& core::Backend() {
-  static fake::FakeWindowSystem system;
-  return system;
+  static auto* system = new fake::FakeWindowSystem;  // never destroyed, as the state
+  return *system;
 }

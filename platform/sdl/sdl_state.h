@@ -41,7 +41,6 @@ struct SdlState {
   PlatformGLContext* current = nullptr;
   bool consoleAttached = false;
   bool consoleFreed = false;
-  ~SdlState();
 };
 
 SdlState& State();

@@ -10,15 +10,12 @@
 
 namespace sdl_platform {
 
+// Never destroyed: the program's own static objects use the layer in their destructors
+// (a window destroyed at exit gives a changed display mode back). SDL stays loaded too:
+// unloading the GL driver at exit would only hide what it still holds.
 SdlState& State() {
-  static SdlState state;
-  return state;
-}
-
-// Windows still open at exit go, which gives a changed display mode back. SDL itself stays
-// loaded: unloading the GL driver at exit would only hide what it still holds.
-SdlState::~SdlState() {
-  for (const auto& native : natives) SDL_DestroyWindow(native->window);
+  static SdlState* state = new SdlState;
+  return *state;
 }
 
 bool VideoReady() {
@@ -251,6 +248,6 @@ class SdlWindowSystem : public core::WindowSystem {
 }  // namespace sdl_platform
 
 core::WindowSystem& core::Backend() {
-  static sdl_platform::SdlWindowSystem system;
-  return system;
+  static auto* system = new sdl_platform::SdlWindowSystem;  // never destroyed, as the state
+  return *system;
 }
