@@ -48,5 +48,6 @@ OffscreenGL::~OffscreenGL() {
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context != nullptr) eglDestroyContext(display, context);
   if (surface != nullptr) eglDestroySurface(display, surface);
-  eglTerminate(display);
+  // The display is left initialised: terminating it unloads the driver, and whatever the
+  // driver keeps until exit would then be reported as leaks of an unknown module.
 }

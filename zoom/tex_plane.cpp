@@ -3,7 +3,7 @@
 #include <new>
 
 #include "image/image0.h"
-#include "zoom/console.h"
+#include "diag/debug_console.h"
 
 namespace {
 
@@ -21,15 +21,19 @@ bool SizeMatches(int columns, int rows, int tileWidth, int tileHeight, const Ima
 
 }  // namespace
 
+void TexPlane::Say(const char* line) const {
+  if (console != nullptr) console->Printf("%s", line);
+}
+
 bool TexPlane::Create(int columns_, int rows_, int tileWidth_, int tileHeight_,
                       const Image0* image) {
   if (!HasPicture(image)) return false;
   if (!SizeMatches(columns_, rows_, tileWidth_, tileHeight_, *image)) {
-    ConsolePrint("TexPlane::Create() error : unsupported image size \n");
+    Say("TexPlane::Create() error : unsupported image size \n");
     return false;
   }
   if (image->format.bpp != 16) {
-    ConsolePrint("TexPlane::Create() error : unsupported image bpp \n");
+    Say("TexPlane::Create() error : unsupported image bpp \n");
     return false;
   }
   Destroy();
@@ -38,11 +42,11 @@ bool TexPlane::Create(int columns_, int rows_, int tileWidth_, int tileHeight_,
   tileWidth = tileWidth_;
   tileHeight = tileHeight_;
   if (!NewTextures(image)) {
-    ConsolePrint("TexPlane::Create() NewTextures() failure \n");
+    Say("TexPlane::Create() NewTextures() failure \n");
     return false;
   }
   if (!NewGeometry()) {
-    ConsolePrint("TexPlane::Create() NewGeometry() failure \n");
+    Say("TexPlane::Create() NewGeometry() failure \n");
     return false;
   }
   return true;

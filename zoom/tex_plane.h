@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class DebugConsole;
 class Image0;
 
 class TexPlane {
@@ -49,8 +50,12 @@ class TexPlane {
 
   int Tiles() const { return columns * rows; }
 
+  // Where refusals and failures are reported; not owned, none means they go unreported.
+  DebugConsole* console = nullptr;
+
  private:
   bool NewTextures(const Image0* image);
   bool NewGeometry();
   void PointUnpackAt(int column, int row, const Image0* image) const;
+  void Say(const char* line) const;
 };

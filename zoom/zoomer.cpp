@@ -4,7 +4,7 @@
 #include <new>
 
 #include "image/pix16.h"
-#include "zoom/console.h"
+#include "diag/debug_console.h"
 #include "zoom/timer.h"
 
 namespace {
@@ -25,7 +25,6 @@ bool GridForWidth(int pictureWidth, Grid* grid) {
 }
 
 constexpr int kTileSize = 256;
-constexpr int kFillCentre = 3;
 
 }  // namespace
 
@@ -44,13 +43,16 @@ bool Zoomer::Create(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
                         static_cast<uint32_t>(pictureHeight))) {
     return false;
   }
-  picture->Fill(kFillCentre);
+  picture->Fill(Pix16::FILL_CENTRE);
   picture->SetCyclePeriods(3, 5, 7);
   picture->ConvertAll();
   Grid grid{};
   if (!GridForWidth(pictureWidth, &grid)) return false;
+  plane.console = console;
   if (!plane.Create(grid.columns, grid.rows, kTileSize, kTileSize, picture)) {
-    ConsolePrint("Zoomer::Create() : TexPlane::Create() failure \n");
+    if (console != nullptr) {
+      console->Printf("Zoomer::Create() : TexPlane::Create() failure \n");
+    }
     return false;
   }
   halfHeight = static_cast<uint32_t>(pictureHeight) / 2;

@@ -12,6 +12,7 @@
 #include "zoom/modes.h"
 #include "zoom/tex_plane.h"
 
+class DebugConsole;
 class Pix16;
 
 // What the engine needs to know about the window it draws into. The shell copies the
@@ -92,6 +93,9 @@ class Zoomer {
   Pix16* picture = nullptr;
   TexPlane plane;
   FILE* log = nullptr;
+  // The program's debug console for the engine's and its plane's failure lines; not owned,
+  // set by the shell; none means they go unreported.
+  DebugConsole* console = nullptr;
   ZoomWindow window;
   // The swap-interval entry point that the OpenGL set-up found for the current context
   // (WGL_EXT_swap_control), or null; the shell hands it over before SetSync.

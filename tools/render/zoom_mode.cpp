@@ -14,12 +14,103 @@
 
 #include "image/pix16.h"
 #include "tools/render/png_out.h"
-#include "zoom/offscreen_gl.h"
+#include "platform/win32.h"
 #include "zoom/zoomer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A window of the platform layer on SDL's offscreen video driver: a real OpenGL context
+// and a framebuffer of the client size, with no display server. Single-buffered, with
+// alpha bits so that reading frames back is exact.
+class OffscreenWindow {
+ public:
+  OffscreenWindow() = default;
+  ~OffscreenWindow() { Close(); }
+  OffscreenWindow(const OffscreenWindow&) = delete;
+  OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+
+  bool Open(int width, int height, std::string* error) {
+    // Drawn off screen whatever display the environment names.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WNDCLASSEX windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = Procedure;
+    windowClass.hInstance = GetModuleHandle(nullptr);
+    windowClass.lpszClassName = kClassName;
+    registered = RegisterClassEx(&windowClass) != 0;
+    if (!registered) {
+      *error = "cannot register the off-screen window class";
+      return false;
+    }
+    opening = this;
+    hWnd = CreateWindowEx(0, kClassName, "zoomscape-render", WS_POPUP | WS_VISIBLE, 0, 0, width,
+                          height, nullptr, nullptr, GetModuleHandle(nullptr), nullptr);
+    opening = nullptr;
+    if (hWnd == nullptr || context == nullptr) {
+      *error = std::string("no off-screen OpenGL context: ") + (hWnd ? failure : "no window");
+      return false;
+    }
+    return true;
+  }
+
+  // The engine's textures must be gone before this: they belong to the context.
+  void Close() {
+    if (context != nullptr) {
+      wglMakeCurrent(nullptr, nullptr);
+      wglDeleteContext(context);
+      context = nullptr;
+    }
+    if (hWnd != nullptr) DestroyWindow(hWnd);
+    hWnd = nullptr;
+    hDC = nullptr;
+    if (registered) UnregisterClass(kClassName, GetModuleHandle(nullptr));
+    registered = false;
+  }
+
+  HWND hWnd = nullptr;
+  HDC hDC = nullptr;
+
+ private:
+  static constexpr const char* kClassName = "ZoomscapeRender";
+
+  // The context is made while the window is being created, as the program's window does.
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE && opening != nullptr) opening->MakeContext(window);
+    return DefWindowProc(window, message, wParam, lParam);
+  }
+
+  void MakeContext(HWND window) {
+    hDC = GetDC(window);
+    PIXELFORMATDESCRIPTOR request{};
+    request.nSize = sizeof request;
+    request.nVersion = 1;
+    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    request.iPixelType = PFD_TYPE_RGBA;
+    request.cColorBits = 32;
+    request.cAlphaBits = 8;
+    request.iLayerType = PFD_MAIN_PLANE;
+    const int format = ChoosePixelFormat(hDC, &request);
+    if (format == 0 || !SetPixelFormat(hDC, format, &request)) {
+      failure = "no pixel format";
+      return;
+    }
+    HGLRC made = wglCreateContext(hDC);
+    if (made == nullptr || !wglMakeCurrent(hDC, made)) {
+      failure = "the context cannot be made current";
+      if (made != nullptr) wglDeleteContext(made);
+      return;
+    }
+    context = made;
+  }
+
+  static inline OffscreenWindow* opening = nullptr;
+  HGLRC context = nullptr;
+  const char* failure = "";
+  bool registered = false;
+};
 
 bool ParseInt(const char* text, long low, long high, int* value) {
   if (text == nullptr || *text == '\0') return false;
@@ -327,8 +418,8 @@ int RunZoomMode(const ZoomModeOptions& options) {
     return Fail(error);
   }
   const int w = options.windowWidth, h = options.windowHeight;
-  OffscreenGL gl(w, h);
-  if (!gl.ok()) return Fail(std::string("no off-screen OpenGL context: ") + gl.failure());
+  OffscreenWindow window;
+  if (!window.Open(w, h, &error)) return Fail(error);
   if (!HasExtension("GL_EXT_packed_pixels")) return Fail("GL_EXT_packed_pixels not supported");
   SetDrawingState(w, h);
 
@@ -352,6 +443,8 @@ int RunZoomMode(const ZoomModeOptions& options) {
   bool failed = false;
   zoomer->window.width = w;
   zoomer->window.height = h;
+  zoomer->window.hWnd = window.hWnd;
+  zoomer->window.hDC = window.hDC;
   zoomer->window.cursorHeld = true;
   zoomer->window.presented = [&] {
     if (failed || written >= options.frames) return;

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "diag/debug_console.h"
 #include "image/image0.h"
 #include "platform/fake/fake_control.h"
 #include "zoom/tests/console_capture.h"
@@ -69,6 +71,7 @@ class TexPlaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
+    debugConsole = std::make_unique<DebugConsole>();
     console.Clear();
     ASSERT_TRUE(gl.ok()) << "no off-screen OpenGL context";
     ASSERT_TRUE(image.Create(kWidth, kHeight, 16));
@@ -86,11 +89,13 @@ class TexPlaneTest : public ::testing::Test {
 
   OffscreenGL gl{kWidth, kHeight};
   Image0 image;
+  std::unique_ptr<DebugConsole> debugConsole;
   ConsoleCapture console;
 };
 
 TEST_F(TexPlaneTest, CreateHoldsEveryTileInBothSetsBitForBit) {
   TexPlane plane;
+  plane.console = debugConsole.get();
   ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
   EXPECT_EQ(console.Text(), "");
   ASSERT_NE(plane.names, nullptr);
@@ -128,6 +133,7 @@ TEST_F(TexPlaneTest, CreateHoldsEveryTileInBothSetsBitForBit) {
 
 TEST_F(TexPlaneTest, GeometryOfTheFullViewportEqualsTheStartingGrid) {
   TexPlane plane;
+  plane.console = debugConsole.get();
   ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
   std::vector<TexPlane::Vertex> start(plane.vertices.get(), plane.vertices.get() + 12);
   EXPECT_FLOAT_EQ(start[0].x, -1.0f);
@@ -149,6 +155,7 @@ TEST_F(TexPlaneTest, GeometryOfTheFullViewportEqualsTheStartingGrid) {
 
 TEST_F(TexPlaneTest, UploadTileChangesOnlyThatBackTexture) {
   TexPlane plane;
+  plane.console = debugConsole.get();
   ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
   Image0 next;
   ASSERT_TRUE(next.Create(kWidth, kHeight, 16));
@@ -165,6 +172,7 @@ TEST_F(TexPlaneTest, UploadTileChangesOnlyThatBackTexture) {
 
 TEST_F(TexPlaneTest, DrawShowsTheUploadedPictureOnlyAfterTheSetsSwap) {
   TexPlane plane;
+  plane.console = debugConsole.get();
   ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
   DrawAndFinish(plane);
   // Memory row 0 is the bottom row, as glReadPixels reads it.
@@ -185,6 +193,7 @@ TEST_F(TexPlaneTest, DrawShowsTheUploadedPictureOnlyAfterTheSetsSwap) {
 
 TEST_F(TexPlaneTest, RefusalsPrintTheirLineAndLeaveTheExistingPlane) {
   TexPlane plane;
+  plane.console = debugConsole.get();
   ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
   const std::vector<GLuint> names(plane.names.get(), plane.names.get() + 12);
   Image0 deep;
@@ -217,6 +226,7 @@ TEST_F(TexPlaneTest, RefusalsPrintTheirLineAndLeaveTheExistingPlane) {
 
 TEST_F(TexPlaneTest, DestroyDeletesBothSetsAndTwiceIsHarmless) {
   TexPlane plane;
+  plane.console = debugConsole.get();
   ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
   const std::vector<GLuint> names(plane.names.get(), plane.names.get() + 12);
   plane.Destroy();

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "diag/debug_console.h"
 #include "image/pix16.h"
 #include "platform/fake/fake_control.h"
 #include "zoom/tests/console_capture.h"
@@ -33,6 +35,8 @@ class ZoomerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::Reset();
+    debugConsole = std::make_unique<DebugConsole>();
+    zoomer.console = debugConsole.get();
     console.Clear();
     ASSERT_TRUE(gl.ok()) << "no off-screen OpenGL context";
     glViewport(0, 0, 64, 48);
@@ -63,6 +67,7 @@ class ZoomerTest : public ::testing::Test {
   FakeWindow window;
   Pix16 picture;
   Zoomer zoomer;
+  std::unique_ptr<DebugConsole> debugConsole;
   ConsoleCapture console;
   int presented = 0;
 };

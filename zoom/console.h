@@ -1,4 +1,0 @@
-#pragma once
-// The engine's lines for the program's debug console.
-
-void ConsolePrint(const char* text);
