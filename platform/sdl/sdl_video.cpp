@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
@@ -29,6 +30,16 @@ bool VideoReady() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "no display: SDL video could not start (%s)\n", SDL_GetError());
+    return false;
+  }
+  // With no window system SDL falls back to drawing where nobody sees it; a program that
+  // wants that (the tests) asks for it by name.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (invisible && (asked == nullptr || asked[0] == '\0')) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    std::fprintf(stderr, "no display: SDL video could not start (no window system; SDL_VIDEODRIVER=offscreen draws without one)\n");
     return false;
   }
   // SDL unloads the GL driver with the last GL window; a display-mode switch destroys the

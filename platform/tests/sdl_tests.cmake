@@ -6,9 +6,13 @@ gtest_discover_tests(platform_sdl_offscreen_tests PROPERTIES ENVIRONMENT "SDL_VI
 
 add_executable(platform_sdl_no_display_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_no_display_test.cpp)
 target_link_libraries(platform_sdl_no_display_tests PRIVATE zs_platform_sdl GTest::gtest_main)
-gtest_discover_tests(platform_sdl_no_display_tests
+# Once with the X11 driver asked for by name, once with SDL left to find a driver itself.
+gtest_discover_tests(platform_sdl_no_display_tests TEST_PREFIX "x11."
                      PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=x11"
                                 ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
+gtest_discover_tests(platform_sdl_no_display_tests TEST_PREFIX "any."
+                     PROPERTIES ENVIRONMENT_MODIFICATION
+                                "SDL_VIDEODRIVER=unset:;DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
 
 add_executable(platform_sdl_xvfb_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_xvfb_test.cpp)
 target_link_libraries(platform_sdl_xvfb_tests PRIVATE zs_platform_sdl OpenGL::GL GTest::gtest_main)
