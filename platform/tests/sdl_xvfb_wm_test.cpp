@@ -163,6 +163,42 @@ TEST_F(XvfbWithWindowManager, AFullscreenWindowSwitchesTheDisplayAndTheDesktopMo
   EXPECT_TRUE(PumpUntil([&] { return ScreenSize() == "1024 x 768"; })) << "screen is " << ScreenSize();
 }
 
+TEST_F(XvfbWithWindowManager, AFullscreenWindowGivesTheModeBackWhileMinimisedAndTakesItAgain) {
+  DEVMODE mode{};
+  mode.dmSize = sizeof mode;
+  mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  mode.dmPelsWidth = 800;
+  mode.dmPelsHeight = 600;
+  ASSERT_EQ(ChangeDisplaySettings(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  ASSERT_NE(Open(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, WS_EX_TOPMOST, 800, 600), nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return ScreenSize() == "800 x 600"; })) << "screen is " << ScreenSize();
+  PumpFor(200);
+  const std::string id = XWindowId();
+  ASSERT_FALSE(id.empty());
+
+  // What a fullscreen window does when the program loses activation: plain styles,
+  // minimised, the desktop's mode.
+  SetWindowLong(window, GWL_EXSTYLE, 0);
+  SetWindowLong(window, GWL_STYLE, static_cast<LONG>(WS_VISIBLE | WS_CLIPCHILDREN));
+  ShowWindow(window, SW_MINIMIZE);
+  ChangeDisplaySettings(nullptr, 0);
+  EXPECT_TRUE(PumpUntil([&] { return ScreenSize() == "1024 x 768" && !Viewable(); }))
+      << "screen is " << ScreenSize();
+
+  // And when it is activated again: the mode and the popup styles back.
+  received.clear();
+  Shell("xdotool windowactivate " + id);
+  ASSERT_TRUE(PumpUntil([&] { return Count(WM_ACTIVATEAPP, 1) > 0; })) << "no activation";
+  ASSERT_EQ(ChangeDisplaySettings(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  SetWindowLong(window, GWL_EXSTYLE, static_cast<LONG>(WS_EX_TOPMOST));
+  SetWindowLong(window, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN));
+  EXPECT_TRUE(PumpUntil([&] { return ScreenSize() == "800 x 600" && Viewable(); }))
+      << "screen is " << ScreenSize();
+  RECT client{};
+  EXPECT_TRUE(PumpUntil([&] { GetClientRect(window, &client); return client.right == 800 && client.bottom == 600; }))
+      << client.right << " x " << client.bottom;
+}
+
 TEST_F(XvfbWithWindowManager, MinimisingAndRestoringByTheWindowManagerBecomeActivationMessages) {
   ASSERT_NE(Open(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 320, 240), nullptr);
   ASSERT_TRUE(PumpUntil([&] { return Viewable(); }));
