@@ -16,15 +16,10 @@ if(TARGET zs_platform_fake)
   gtest_discover_tests(icon_resource_tests)
 endif()
 
-# The program that made icon_data.cpp; run it by hand to make it again:
+# The program that made icon_data.cpp from the synthesis; run it by hand to make it again:
 #   zoomscape-iconmake app/icon_data.cpp preview.ppm
-# It cuts the icon from the synthesis when that library is built, else from a pattern.
 if(TARGET zs_image)
-  set(icon_source ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_synthesis.cpp)
-else()
-  set(icon_source ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_pattern.cpp)
-endif()
-add_executable(zoomscape-iconmake ${CMAKE_CURRENT_SOURCE_DIR}/tools/iconmake.cpp ${icon_source})
-if(TARGET zs_image)
+  add_executable(zoomscape-iconmake ${CMAKE_CURRENT_SOURCE_DIR}/tools/iconmake.cpp
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_synthesis.cpp)
   target_link_libraries(zoomscape-iconmake PRIVATE zs_image)
 endif()

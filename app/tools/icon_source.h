@@ -1,7 +1,6 @@
 #pragma once
-// The picture the icon is cut from. Two makers with the same function, chosen when the
-// icon maker is linked: the program's own synthesis, or a drawn pattern where the
-// synthesis library is not built.
+// The picture the icon is cut from: a zoom of the program's own synthesis
+// (icon_source_synthesis.cpp), kept apart from the shrinking and colour reduction.
 
 #include <array>
 #include <vector>

@@ -11,7 +11,7 @@ namespace {
 constexpr uint32_t kSeed = 20261222;
 // Enough cycles for the first structures to fill the picture, with the noise levels
 // already moving (they step from the tenth cycle on).
-constexpr int kCycles = 14;
+constexpr int kCycles = 16;
 
 Rgb FromDisplayPixel(uint16_t p) {
   const int r = (p >> 11) & 31, g = (p >> 6) & 31, b = (p >> 1) & 31;

@@ -179,8 +179,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Picture picture = SourcePicture(768, 512);
-  const Icon icon32 = MakeIcon(picture, "Icon32", 32, 4, 16);
-  const Icon icon48 = MakeIcon(picture, "Icon48", 48, 3, 256);
+  // Shrunk from (nearly) the whole height, so that the picture's large shapes, not its
+  // fine noise, make the icon.
+  const Icon icon32 = MakeIcon(picture, "Icon32", 32, 16, 16);
+  const Icon icon48 = MakeIcon(picture, "Icon48", 48, 10, 256);
   if (!WriteSource(argv[1], icon32, icon48)) {
     std::perror(argv[1]);
     return 1;
