@@ -189,6 +189,10 @@ bool WriteAndClose(const ConfigFileOps& ops, const std::string& text, FILE* stre
 size_t SystemWrite(const void* data, size_t size, FILE* stream) {
   return std::fwrite(data, 1, size, stream);
 }
+int SystemFlush(FILE* stream) { return std::fflush(stream); }
+int SystemSync(int fd) { return fsync(fd); }
+int SystemClose(FILE* stream) { return std::fclose(stream); }
+int SystemRename(const char* from, const char* to) { return std::rename(from, to); }
 
 }  // namespace
 
@@ -216,7 +220,8 @@ bool ReadConfig(Settings& s, const char* name) {
 }
 
 const ConfigFileOps& SystemConfigFileOps() {
-  static const ConfigFileOps ops{SystemWrite, std::fflush, fsync, std::fclose, std::rename};
+  static const ConfigFileOps ops{SystemWrite, SystemFlush, SystemSync, SystemClose,
+                                 SystemRename};
   return ops;
 }
 
