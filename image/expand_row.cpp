@@ -1,0 +1,39 @@
+#include "image/expand_row.h"
+
+#include <bit>
+#include <cstring>
+
+// A pair word goes to memory as one 32-bit store with its low half at the even column.
+static_assert(std::endian::native == std::endian::little, "pair stores assume little-endian");
+
+void ExpandRowPlain(const ExpandRowJob& job, RandomSource& random) {
+  const uint16_t* above = job.above;
+  const uint16_t* middle = job.middle;
+  const uint16_t* below = job.below;
+  // The neighbourhood slides one column per pixel: only the right column is read.
+  Neighbourhood n{above[0], above[1], 0, middle[0], middle[1], 0, below[0], below[1], 0};
+  // The generator runs in locals for the row; the output stores cannot then force it
+  // back to memory at every pixel.
+  uint32_t* table = random.table;
+  int j = random.j;
+  int k = random.k;
+  uint32_t w = random.last;
+  for (uint32_t i = 0; i < job.count; ++i) {
+    n.n2 = above[i + 2];
+    n.n5 = middle[i + 2];
+    n.n8 = below[i + 2];
+    if (i > 0) w = LaggedFibonacciStep(table, j, k);
+    const BlockPairs block =
+        ExpandBlock(n, w, job.hueOffset, job.satOffset, job.valOffset, *job.noise);
+    std::memcpy(job.top + 2 * i, &block.top, sizeof block.top);
+    std::memcpy(job.bottom + 2 * i, &block.bottom, sizeof block.bottom);
+    n.n0 = n.n1; n.n1 = n.n2;
+    n.n3 = n.c;  n.c = n.n5;
+    n.n6 = n.n7; n.n7 = n.n8;
+  }
+  random.j = j;
+  random.k = k;
+  random.last = w;
+}
+
+ExpandRowFunction ChosenExpandRow() { return ExpandRowPlain; }
