@@ -144,7 +144,9 @@ bool SetDisplayMode(const Settings& s) {
 }
 
 bool CreateZoomer(const Settings& s) {
-  InitGLState();
+  InitGLState(glwindow.hWnd);
+  // Pacing by the vertical blank goes through the entry point of this context.
+  zoomer.swapInterval = wglSwapIntervalEXT;
   SyncMenu(popupMenu, s);
   picture.seed = static_cast<uint32_t>(std::time(nullptr));
   zoomer.SetImage(&picture);
@@ -196,6 +198,9 @@ int RunZoomscape() {
   if (logFile) std::fprintf(logFile, "zoomscape 2.0b log, %s \n", when);
   console.Printf("zoomscape log, %s \n", when);
   AttachLog(logFile);
+  zoomer.console = &console;
+  // Without packed pixels the OpenGL set-up shows its box and then ends the run.
+  quitAfterMissingExtension = Quit;
 
   ShowHelp();
   SystemReport(logFile);

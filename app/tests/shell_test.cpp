@@ -86,6 +86,8 @@ class Shell : public ::testing::Test {
     fake::Reset();
     ClearResources();
     ResetShellForTests();
+    // Frames wait for the clock through Sleep; the fake clock moves only when told.
+    fake::SetSleepAdvance(100000);
     if (wantGL) gl = std::make_unique<OffscreenGL>(1024, 768);
   }
 
@@ -556,7 +558,7 @@ TEST_F(StartupWithoutGL, MissingPackedPixelsShowsItsBoxAndEndsTheRun) {
     EXPECT_NE(box.owner, nullptr);
   }
   EXPECT_TRUE(shown);
-  EXPECT_TRUE(fake::QuitPosted());
+  EXPECT_GE(fake::CountCalls("PostQuitMessage"), 1);
   EXPECT_EQ(fake::LiveWindows(), 0);
 }
 
