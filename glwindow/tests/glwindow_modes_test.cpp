@@ -449,3 +449,21 @@ TEST_F(ModesTest, WindowMovedToNegativeCoordinatesRecordsLargePositivePosition) 
 
 }  // namespace
 }  // namespace glwindow_test
+
+namespace glwindow_test {
+namespace {
+
+TEST_F(ModesTest, CreateOnAnExistingWindowReplacesItWithoutLeakingItsContext) {
+  InitWindow();
+  ASSERT_TRUE(window->Create(640, 480));
+  const HWND first = window->hWnd;
+  ASSERT_TRUE(window->Create(800, 600));
+  EXPECT_NE(window->hWnd, first);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(fake::LiveWindows(), 1);
+  EXPECT_EQ(fake::LiveContexts(), 1);
+  EXPECT_EQ(window->width, 800);
+}
+
+}  // namespace
+}  // namespace glwindow_test
