@@ -456,10 +456,9 @@ namespace {
 TEST_F(ModesTest, CreateOnAnExistingWindowReplacesItWithoutLeakingItsContext) {
   InitWindow();
   ASSERT_TRUE(window->Create(640, 480));
-  const HWND first = window->hWnd;
+  fake::ClearCalls();
   ASSERT_TRUE(window->Create(800, 600));
-  EXPECT_NE(window->hWnd, first);
-  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(fake::CountCalls("DestroyWindow"), 1);
   EXPECT_EQ(fake::LiveWindows(), 1);
   EXPECT_EQ(fake::LiveContexts(), 1);
   EXPECT_EQ(window->width, 800);
