@@ -189,6 +189,24 @@ void DrawItems(const MenuObject& menu, bool* picked, UINT* chosen) {
   }
 }
 
+// The program's uploads leave a row length and skips in the unpack state; ImGui's font
+// upload assumes the defaults, so they hold while the menu is open and come back after.
+class NeutralPixelStore {
+ public:
+  NeutralPixelStore() {
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, 0);
+  }
+  ~NeutralPixelStore() { glPopClientAttrib(); }
+  NeutralPixelStore(const NeutralPixelStore&) = delete;
+  NeutralPixelStore& operator=(const NeutralPixelStore&) = delete;
+};
+
 // One ImGui context for the time the menu is open; its font texture lives in the window's
 // current OpenGL context and goes with the menu.
 class MenuSession {
@@ -228,6 +246,7 @@ UINT RunMenu(SDL_Window* window, const MenuObject& menu, int width, int height, 
   FrozenPicture picture;
   picture.Capture(width, height);
 
+  NeutralPixelStore pixelStore;
   MenuSession session;
   ImGuiIO& io = ImGui::GetIO();
   MenuInput input(io, rightButtonSelects, pointer);
