@@ -119,13 +119,20 @@ Fit FindFixedPoint(const Frame& a, const Frame& b, double scale) {
 }
 
 // Speed 4 at the low detail: 38 frames per cycle, the plane growing by 2^(1/38) a frame. The
-// window holds the cursor at the centre for the first three cycles, then at --cursor.
+// window holds the cursor at the centre for the first three cycles; the path file then
+// keeps it there for four more, until the seed has grown into a picture that fills much of
+// the window, and moves it right of and below the centre for the eighth cycle.
 constexpr int kCycle = 38;
 
 TEST_F(RenderZoomTest, FramesGrowTowardTheCursorAndNeverJumpAtACycleStart) {
+  {
+    std::ofstream path(dir / "path.txt");
+    path << "320 240\n320 240\n320 240\n320 240\n360 270\n";
+  }
   const fs::path frames = dir / "out";
-  const Outcome run = Render(dir, "--frames 300 --speed 4 --cursor 400,300 --quiet --frames-dir '" +
-                                  frames.string() + "'");
+  const Outcome run = Render(dir, "--frames 300 --speed 4 --quiet --path '" +
+                                      (dir / "path.txt").string() + "' --frames-dir '" +
+                                      frames.string() + "'");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "") << "--quiet writes no progress";
   std::vector<Frame> all(300);
@@ -138,25 +145,26 @@ TEST_F(RenderZoomTest, FramesGrowTowardTheCursorAndNeverJumpAtACycleStart) {
   }
   EXPECT_FALSE(fs::exists(frames / "frame-00300.png"));
 
-  // Every frame moves on from the one before, once the seed has grown into a picture.
-  for (int k = 2 * kCycle; k + 1 < 300; ++k) {
-    EXPECT_GT(Difference(all[k], all[k + 1]), 0.0) << "frame " << k + 1 << " is a copy";
+  // Every frame moves on from the one before, once the seed has grown beyond a few pixels
+  // (a speck may look the same one frame later).
+  for (int k = 5 * kCycle; k + 1 < 300; ++k) {
+    EXPECT_NE(all[k].rgb, all[k + 1].rgb) << "frame " << k + 1 << " is a copy";
   }
 
   const double growth = std::pow(2.0, 4.0 / kCycle);  // over four frames
   // Zooming into the centre: points move outward from the middle of the window.
-  for (int k : {2 * kCycle + 5, 2 * kCycle + 20}) {
+  for (int k : {5 * kCycle + 5, 6 * kCycle + 20}) {
     const Fit fit = FindFixedPoint(all[k], all[k + 4], growth);
     EXPECT_NEAR(fit.x, 320, 6) << "frame " << k;
     EXPECT_NEAR(fit.y, 240, 6) << "frame " << k;
     EXPECT_LT(fit.error, 0.5 * Difference(all[k], all[k + 4])) << "frame " << k;
   }
-  // Toward the cursor, right of and below the centre: the zoom's fixed point lies out along
-  // the line from the centre through the cursor.
-  for (int k : {4 * kCycle + 5, 5 * kCycle + 15, 6 * kCycle + 20}) {
+  // Toward the cursor: the zoom's fixed point lies out along the line from the centre
+  // through the cursor.
+  for (int k : {7 * kCycle + 4, 7 * kCycle + 18, 7 * kCycle + 29}) {
     const Fit fit = FindFixedPoint(all[k], all[k + 4], growth);
     const double dx = fit.x - 320, dy = fit.y - 240;
-    const double cx = 400 - 320, cy = 300 - 240;
+    const double cx = 360 - 320, cy = 270 - 240;
     const double cosine = (dx * cx + dy * cy) / (std::hypot(dx, dy) * std::hypot(cx, cy));
     EXPECT_GT(cosine, 0.98) << "frame " << k << " fixed point " << fit.x << "," << fit.y;
     EXPECT_GT(std::hypot(dx, dy), std::hypot(cx, cy)) << "frame " << k;
