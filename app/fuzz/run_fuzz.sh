@@ -28,6 +28,7 @@ mkdir -p "$work/corpus"
 "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root" "$here/read_config_fuzz.cpp" "$root/app/settings.cpp" -o "$work/read_config_fuzz"
 
-# Lines up to 8 KiB exercise the 127-character pieces and over-long words.
-exec "$work/read_config_fuzz" -max_len=8192 -dict="$here/config.dict" \
+# Inputs up to 8 KiB from the start (no slow growth of the length limit), so that even a
+# short run meets the 127-character pieces and over-long words.
+exec "$work/read_config_fuzz" -max_len=8192 -len_control=0 -dict="$here/config.dict" \
   -artifact_prefix="$work/" "$@" "$work/corpus" "$here/corpus"
