@@ -1,0 +1,199 @@
+#include "tools/render/render_options.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool ParseUnsigned(const char* text, uint64_t low, uint64_t high, uint32_t* value) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;  // no sign, no blank
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+bool ParseSigned(const std::string& text, int32_t* value) {
+  if (text.empty() || text[0] == ' ' || text[0] == '+') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < std::numeric_limits<int32_t>::min() ||
+      v > std::numeric_limits<int32_t>::max()) {
+    return false;
+  }
+  *value = static_cast<int32_t>(v);
+  return true;
+}
+
+bool ParseSize(const char* text, uint32_t* width, uint32_t* height) {
+  const char* x = std::strchr(text, 'x');
+  if (x == nullptr) return false;
+  const std::string w(text, x);
+  return ParseUnsigned(w.c_str(), 0, 4294967295u, width) &&
+         ParseUnsigned(x + 1, 0, 4294967295u, height);
+}
+
+bool ParseFocus(const char* text, int32_t* x, int32_t* y) {
+  const char* comma = std::strchr(text, ',');
+  if (comma == nullptr) return false;
+  return ParseSigned(std::string(text, comma), x) && ParseSigned(comma + 1, y);
+}
+
+uint64_t MachineMemory() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return std::numeric_limits<uint64_t>::max();
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+// Checks of one still option and its value; false with *error.
+bool TakeStill(const std::string& name, const char* value, RenderArguments* a,
+               std::string* error) {
+  StillOptions& s = a->still;
+  bool ok = true;
+  if (name == "--detail") {
+    const std::string level = value;
+    if (level == "low") {
+      s.width = 768, s.height = 512, a->zoom.detail = 0;
+    } else if (level == "medium") {
+      s.width = 1024, s.height = 768, a->zoom.detail = 1;
+    } else if (level == "high") {
+      s.width = 1280, s.height = 1024, a->zoom.detail = 2;
+    } else {
+      ok = false;
+    }
+    a->sizeGiven = false;
+  } else if (name == "--size") {
+    ok = ParseSize(value, &s.width, &s.height);
+    if (ok && (s.width < 4 || s.height < 4 || s.width % 2 != 0 || s.height % 2 != 0)) {
+      *error = std::string("bad value for --size: ") + value +
+               " (width and height must be even and at least 4)";
+      return false;
+    }
+    a->sizeGiven = true;
+  } else if (name == "--seed") {
+    ok = ParseUnsigned(value, 0, 4294967295u, &s.seed);
+    s.seedGiven = ok;
+    a->zoom.seed = s.seed;
+  } else if (name == "--cycles") {
+    ok = ParseUnsigned(value, 0, 4294967295u, &s.cycles);
+  } else if (name == "--focus") {
+    ok = ParseFocus(value, &s.focusX, &s.focusY);
+    s.focusGiven = ok;
+  } else if (name == "--strip") {
+    ok = ParseUnsigned(value, 1, 4294967295u, &s.strip);
+  } else if (name == "--png") {
+    s.png = value;
+    ok = *value != '\0';
+  } else if (name == "--hsv") {
+    s.hsv = value;
+    ok = *value != '\0';
+  } else if (name == "--rgba") {
+    s.rgba = value;
+    ok = *value != '\0';
+  }
+  if (!ok) *error = "bad value for " + name + ": " + value;
+  return ok;
+}
+
+bool IsStillOption(const std::string& name) {
+  static const char* const names[] = {"--detail", "--size", "--seed", "--cycles", "--focus",
+                                      "--strip",  "--png",  "--hsv",  "--rgba"};
+  for (const char* n : names) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
+// Options that only a still picture uses; --seed and --detail serve the zoom too.
+bool IsStillOnly(const std::string& name) { return name != "--seed" && name != "--detail"; }
+
+bool CheckMemory(const StillOptions& s, std::string* error) {
+  const uint64_t needed = StillPictureBytes(s.width, s.height);
+  const uint64_t memory = MachineMemory();
+  if (needed <= memory) return true;
+  *error = "a " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+           " picture does not fit in memory: it needs " +
+           (needed == std::numeric_limits<uint64_t>::max() ? "more than " : "") +
+           std::to_string(needed) + " bytes, the machine has " + std::to_string(memory);
+  return false;
+}
+
+}  // namespace
+
+uint64_t StillPictureBytes(uint32_t width, uint32_t height) {
+  // Two HSV pictures, the display picture (pitch rounded up to 4) and 3-byte PNG pixels:
+  // at most 2 + 2 + 2 + 2 + 3 bytes a pixel plus a row's padding, kept below 2^64.
+  const unsigned __int128 pixels = static_cast<unsigned __int128>(width) * height;
+  const unsigned __int128 bytes = pixels * 11 + static_cast<unsigned __int128>(height) * 4;
+  const unsigned __int128 limit = std::numeric_limits<uint64_t>::max();
+  return bytes > limit ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(bytes);
+}
+
+ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std::string* error) {
+  for (int i = 1; i < argc;) {
+    const std::string name = argv[i];
+    if (name == "--help" || name == "-h") return ParseOutcome::Help;
+    if (IsStillOption(name)) {
+      // A value that looks like the next option means this one's value was left out.
+      if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
+        *error = name + " needs a value";
+        return ParseOutcome::Bad;
+      }
+      if (!TakeStill(name, argv[i + 1], a, error)) return ParseOutcome::Bad;
+      if (IsStillOnly(name) && a->firstStillOnly.empty()) a->firstStillOnly = name;
+      i += 2;
+      continue;
+    }
+    switch (TakeZoomOption(argc, argv, &i, &a->zoom, error)) {
+      case ZoomOption::Taken:
+        a->zoomMode = true;
+        continue;
+      case ZoomOption::Bad:
+        return ParseOutcome::Bad;
+      case ZoomOption::NotMine:
+        *error = "unknown option " + name + " (see --help)";
+        return ParseOutcome::Bad;
+    }
+  }
+  if (a->zoomMode) {
+    if (!CheckZoomOptions(a->zoom, error)) return ParseOutcome::Bad;
+    if (!a->firstStillOnly.empty()) {
+      *error = a->firstStillOnly + " is for a still picture and cannot be used with --frames" +
+               (a->sizeGiven ? " (a zoom takes --detail)" : "");
+      return ParseOutcome::Bad;
+    }
+    return ParseOutcome::Run;
+  }
+  if (!CheckMemory(a->still, error)) return ParseOutcome::Bad;
+  return ParseOutcome::Run;
+}
+
+std::string RenderUsage() {
+  std::string text =
+      "usage: zoomscape-render [options]\n"
+      "Runs the picture synthesis the way the zoom drives it, without a display, and writes\n"
+      "the final picture.\n"
+      "  --detail low|medium|high  768x512, 1024x768 or 1280x1024 (default low)\n"
+      "  --size WxH          any even width and height of at least 4\n"
+      "  --seed N            seed of the start picture (default the current time, printed)\n"
+      "  --cycles N          picture cycles after the start picture (default 20)\n"
+      "  --focus X,Y         corner of the source window in picture pixels, clamped\n"
+      "                      (default width/4,height/4: the centre)\n"
+      "  --strip N           window rows expanded per step (default 2; the picture is the same)\n"
+      "  --png FILE          the display picture as an 8-bit RGB PNG\n"
+      "  --hsv FILE          the final HSV picture, 16-bit little-endian words, row 0 first\n"
+      "  --rgba FILE         the display picture, RGBA 5551 16-bit little-endian words\n"
+      "  --help              this text\n";
+  const std::string zoom = ZoomModeUsage();
+  if (!zoom.empty()) text += "Zoom mode (the frames as the window would show them):\n" + zoom;
+  text += "Exit status: 0 done, 1 an output could not be written, 2 bad arguments.\n";
+  return text;
+}

@@ -1,0 +1,133 @@
+#include "tools/render/still_mode.h"
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "image/pix16.h"
+#include "tools/render/output_file.h"
+#include "tools/render/png_out.h"
+
+namespace {
+
+// The one picture of the run, as in the program.
+Pix16 picture;
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "zoomscape-render: %s\n", message.c_str());
+  return 2;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zoomscape-render: %s\n", message.c_str());
+  return 1;
+}
+
+uint32_t Widen(uint32_t five) { return five << 3 | five >> 2; }
+
+// RGB rows from the top; picture row 0 is drawn at the bottom, so it is the last PNG row.
+std::vector<uint8_t> DisplayAsRgb(const Image0& display) {
+  const size_t w = display.width, h = display.height;
+  std::vector<uint8_t> rgb(w * h * 3);
+  for (size_t y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(display.pixels + (h - 1 - y) * display.pitch);
+    uint8_t* out = &rgb[y * w * 3];
+    for (size_t x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      out[3 * x] = static_cast<uint8_t>(Widen(p >> 11 & 31));
+      out[3 * x + 1] = static_cast<uint8_t>(Widen(p >> 6 & 31));
+      out[3 * x + 2] = static_cast<uint8_t>(Widen(p >> 1 & 31));
+    }
+  }
+  return rgb;
+}
+
+// Rows of 16-bit words as little-endian bytes, `stride` bytes apart in memory.
+bool WriteWords(const std::string& path, const uint8_t* first, size_t stride, size_t words,
+                size_t rows, std::string* error) {
+  OutputFile file(path);
+  if (!file.Open(error)) return false;
+  std::vector<uint8_t> bytes(words * 2);
+  for (size_t y = 0; y < rows; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(first + y * stride);
+    for (size_t x = 0; x < words; ++x) {
+      bytes[2 * x] = static_cast<uint8_t>(row[x] & 0xFF);
+      bytes[2 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+    }
+    if (!file.Write(bytes.data(), bytes.size(), error)) return false;
+  }
+  return file.Commit(error);
+}
+
+void RunCycle(const StillOptions& options, uint32_t cycle, Pix16* p) {
+  const int32_t fx = options.focusGiven ? options.focusX : static_cast<int32_t>(p->width / 4);
+  const int32_t fy = options.focusGiven ? options.focusY : static_cast<int32_t>(p->height / 4);
+  p->SetFocus(fx, fy);
+  if (cycle >= 10) p->StepCycle();
+  p->Swap();
+  const uint32_t rows = p->height / 2;
+  for (uint32_t a = 0; a < rows;) {
+    const uint32_t n = options.strip < rows - a ? options.strip : rows - a;
+    p->Expand(a, a + n - 1);
+    p->ConvertRows(2 * a, 2 * (a + n) - 1);
+    a += n;
+  }
+}
+
+}  // namespace
+
+bool SynthesiseStill(const StillOptions& options, Pix16* p, std::string* error) {
+  if (!p->SetSize(options.width, options.height)) {
+    error->clear();  // SetSize has said why on standard error
+    return false;
+  }
+  if (p->Display().pixels == nullptr) {
+    *error = std::string("no display picture: ") + Image0Errors().Text();
+    return false;
+  }
+  p->seed = options.seed;
+  p->Fill(Pix16::FILL_CENTRE);
+  p->SetCyclePeriods(3, 5, 7);
+  p->ConvertAll();
+  for (uint32_t c = 0; c < options.cycles; ++c) RunCycle(options, c, p);
+  return true;
+}
+
+int RunStillMode(const StillOptions& given) {
+  StillOptions options = given;
+  if (!options.seedGiven) {
+    options.seed = static_cast<uint32_t>(std::time(nullptr));
+    std::printf("zoomscape-render: seed %u\n", options.seed);
+  }
+  std::string error;
+  if (!SynthesiseStill(options, &picture, &error)) {
+    // A picture whose stores cannot be had is a size this machine cannot take.
+    if (!error.empty()) return Refuse(error);
+    return 2;
+  }
+  const Image0& display = picture.Display();
+  if (!options.png.empty()) {
+    const std::vector<uint8_t> rgb = DisplayAsRgb(display);
+    if (!WritePngRgb(options.png, static_cast<int>(display.width), static_cast<int>(display.height),
+                     rgb.data(), &error)) {
+      return Fail(error);
+    }
+  }
+  if (!options.hsv.empty() &&
+      !WriteWords(options.hsv, reinterpret_cast<const uint8_t*>(picture.next),
+                  size_t{2} * picture.width, picture.width, picture.height, &error)) {
+    return Fail(error);
+  }
+  if (!options.rgba.empty() &&
+      !WriteWords(options.rgba, display.pixels, display.pitch, display.width, display.height,
+                  &error)) {
+    return Fail(error);
+  }
+  std::printf("zoomscape-render: %ux%u, seed %u, %u cycles", picture.width, picture.height,
+              options.seed, options.cycles);
+  for (const std::string* out : {&options.png, &options.hsv, &options.rgba}) {
+    if (!out->empty()) std::printf(", wrote %s", out->c_str());
+  }
+  std::printf("\n");
+  return 0;
+}

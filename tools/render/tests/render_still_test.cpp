@@ -1,0 +1,270 @@
+// zoomscape-render's still mode, run as a program: its files against the synthesis driven
+// directly, their stability under --strip, its refusals and its unwritable outputs.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "image/pix16.h"
+
+#ifndef ZOOMSCAPE_RENDER
+#error "ZOOMSCAPE_RENDER names the renderer under test"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int Lines(const std::string& text) {
+  int n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+class RenderStillTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zoomscape-render-still-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  Outcome Render(const std::string& arguments) {
+    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+    const std::string command = std::string("cd '") + dir.string() + "' && '" + ZOOMSCAPE_RENDER +
+                                "' " + arguments + " >'" + out.string() + "' 2>'" +
+                                err.string() + "'";
+    Outcome run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+  }
+
+  // Names in the folder, to see that nothing (not even a temporary file) is left behind.
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+  }
+
+  fs::path dir;
+};
+
+struct Decoded {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool ReadPng(const fs::path& file, Decoded* picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  picture->width = image.width;
+  picture->height = image.height;
+  picture->rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
+}
+
+std::vector<uint16_t> Words(const std::string& bytes) {
+  std::vector<uint16_t> words(bytes.size() / 2);
+  for (size_t i = 0; i < words.size(); ++i) {
+    words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                     static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  }
+  return words;
+}
+
+// The zoom engine's own sequence on a picture, for comparison with the files.
+std::unique_ptr<Pix16> Synthesise(uint32_t w, uint32_t h, uint32_t seed, uint32_t cycles,
+                                  int32_t fx, int32_t fy) {
+  auto pix = std::make_unique<Pix16>();
+  EXPECT_EQ(pix->SetSize(w, h), 1);
+  pix->seed = seed;
+  pix->Fill(Pix16::FILL_CENTRE);
+  pix->SetCyclePeriods(3, 5, 7);
+  pix->ConvertAll();
+  for (uint32_t c = 0; c < cycles; ++c) {
+    pix->SetFocus(fx, fy);
+    if (c >= 10) pix->StepCycle();
+    pix->Swap();
+    pix->Expand(0, h / 2 - 1);
+  }
+  pix->ConvertAll();
+  return pix;
+}
+
+TEST_F(RenderStillTest, FilesHoldTheSynthesisedPictureWhateverTheStrip) {
+  const std::string common = "--size 96x64 --seed 4242 --cycles 14 --focus 30,9";
+  std::string png, hsv, rgba;
+  for (const char* strip : {"1", "2", "3", "8", "1000"}) {
+    const Outcome run = Render(common + " --strip " + strip + " --png p.png --hsv p.hsv --rgba p.rgba");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Lines(run.out), 1) << run.out << " (the seed is given, so not printed)";
+    if (png.empty()) {
+      png = Slurp(dir / "p.png");
+      hsv = Slurp(dir / "p.hsv");
+      rgba = Slurp(dir / "p.rgba");
+      continue;
+    }
+    EXPECT_TRUE(Slurp(dir / "p.png") == png) << "--strip " << strip;
+    EXPECT_TRUE(Slurp(dir / "p.hsv") == hsv) << "--strip " << strip;
+    EXPECT_TRUE(Slurp(dir / "p.rgba") == rgba) << "--strip " << strip;
+  }
+  EXPECT_EQ(Entries(), (std::set<std::string>{"p.png", "p.hsv", "p.rgba"}));
+  EXPECT_EQ(fs::status(dir / "p.png").permissions() & fs::perms::others_read, fs::perms::others_read)
+      << "an ordinary file, not the temporary file's private mode";
+
+  const auto expected = Synthesise(96, 64, 4242, 14, 30, 9);
+  ASSERT_EQ(hsv.size(), 96u * 64 * 2);
+  EXPECT_TRUE(Words(hsv) == std::vector<uint16_t>(expected->next, expected->next + 96 * 64));
+  const std::vector<uint16_t> display = Words(rgba);
+  ASSERT_EQ(display.size(), 96u * 64);
+  const auto* shown = reinterpret_cast<const uint16_t*>(expected->Display().pixels);
+  EXPECT_TRUE(display == std::vector<uint16_t>(shown, shown + 96 * 64));
+
+  // The PNG is the display picture upside down (row 0 is drawn at the bottom), each 5-bit
+  // channel widened to 8 bits.
+  Decoded picture;
+  ASSERT_TRUE(ReadPng(dir / "p.png", &picture));
+  ASSERT_EQ(picture.width, 96u);
+  ASSERT_EQ(picture.height, 64u);
+  auto widen = [](uint32_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); };
+  for (uint32_t y = 0; y < 64; ++y) {
+    for (uint32_t x = 0; x < 96; ++x) {
+      const uint16_t p = display[(63 - y) * 96 + x];
+      const uint8_t* got = &picture.rgb[(y * 96 + x) * 3];
+      ASSERT_EQ(got[0], widen(p >> 11 & 31)) << x << "," << y;
+      ASSERT_EQ(got[1], widen(p >> 6 & 31)) << x << "," << y;
+      ASSERT_EQ(got[2], widen(p >> 1 & 31)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(RenderStillTest, HighDetailPictureHasStructureAndRepeatsExactly) {
+  const std::string common = "--detail high --seed 7 --cycles 30 --png ";
+  const Outcome first = Render(common + "a.png");
+  ASSERT_EQ(first.status, 0) << first.err;
+  const Outcome second = Render(common + "b.png --strip 8");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(Slurp(dir / "a.png") == Slurp(dir / "b.png"));
+  Decoded picture;
+  ASSERT_TRUE(ReadPng(dir / "a.png", &picture));
+  EXPECT_EQ(picture.width, 1280u);
+  EXPECT_EQ(picture.height, 1024u);
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < picture.rgb.size(); i += 3) {
+    colours.insert(picture.rgb[i] << 16 | picture.rgb[i + 1] << 8 | picture.rgb[i + 2]);
+  }
+  EXPECT_GT(colours.size(), 200u) << "structure, not one colour";
+}
+
+TEST_F(RenderStillTest, DefaultsSeedFromTheClockAndSayWhichSeed) {
+  const Outcome run = Render("--cycles 2 --rgba d.rgba");
+  ASSERT_EQ(run.status, 0) << run.err;
+  unsigned seed = 0;
+  ASSERT_EQ(std::sscanf(run.out.c_str(), "zoomscape-render: seed %u\n", &seed), 1) << run.out;
+  EXPECT_GT(seed, 1700000000u);
+  EXPECT_EQ(Slurp(dir / "d.rgba").size(), 768u * 512 * 2) << "low detail by default";
+  // Given that seed back, the same picture.
+  const Outcome again = Render("--cycles 2 --rgba e.rgba --seed " + std::to_string(seed));
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(Slurp(dir / "d.rgba") == Slurp(dir / "e.rgba"));
+
+  const Outcome help = Render("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--strip N"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+}
+
+TEST_F(RenderStillTest, BadArgumentsGiveOneLineAndStatusTwo) {
+  struct Case {
+    const char* arguments;
+    const char* says;
+  } cases[] = {
+      {"--bogus", "--bogus"},
+      {"--size 101x64", "--size"},
+      {"--size 64x7", "--size"},
+      {"--size 2x2", "--size"},
+      {"--size 64", "--size"},
+      {"--size 64x-8", "--size"},
+      {"--size 4294967296x4", "--size"},
+      {"--detail ultra", "--detail"},
+      {"--seed twelve", "--seed"},
+      {"--seed -1", "--seed"},
+      {"--seed 4294967296", "--seed"},
+      {"--cycles 3x", "--cycles"},
+      {"--cycles", "--cycles"},
+      {"--strip 0", "--strip"},
+      {"--focus 10", "--focus"},
+      {"--focus 1,b", "--focus"},
+      {"--png", "--png"},
+      // Three pictures of 4 billion pixels squared cannot be held by any machine here.
+      {"--size 4294967294x4294967294", "memory"},
+      {"--size 2000000x2000000", "memory"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Render(std::string(c.arguments) + " --hsv never.hsv");
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(Lines(run.err), 1) << c.arguments << ": " << run.err;
+    EXPECT_EQ(run.err.rfind("zoomscape-render: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
+    EXPECT_EQ(run.out, "") << c.arguments;
+  }
+  EXPECT_TRUE(Entries().empty()) << "nothing written";
+}
+
+TEST_F(RenderStillTest, UnwritableOutputGivesStatusOneAndLeavesNothingUnderTheName) {
+  fs::create_directory(dir / "taken");
+  {
+    std::ofstream plain(dir / "plain");
+    plain << "x";
+  }
+  struct Case {
+    const char* option;
+    std::string path;
+  } cases[] = {
+      {"--png", (dir / "missing" / "out.png").string()},
+      {"--hsv", (dir / "plain" / "out.hsv").string()},
+      {"--png", (dir / "taken").string()},
+      {"--rgba", (dir / "taken").string()},
+      {"--rgba", (dir / "taken").string() + "/"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Render(std::string("--size 16x16 --seed 1 --cycles 1 ") + c.option + " '" +
+                               c.path + "'");
+    EXPECT_EQ(run.status, 1) << c.option << " " << c.path;
+    EXPECT_EQ(Lines(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(Entries(), (std::set<std::string>{"taken", "plain"})) << c.path;
+    EXPECT_TRUE(fs::is_empty(dir / "taken")) << "no temporary file left in " << c.path;
+  }
+}
+
+}  // namespace
