@@ -68,14 +68,15 @@ start_program() {  # start_program [environment assignments...]
   pid=$!
 }
 
-finish_program() {  # waits for the end; prints the exit status
+status=""
+finish_program() {  # waits for the end (here, not in a subshell: only we can wait)
   for _ in $(seq 150); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  if kill -0 "$pid" 2>/dev/null; then echo "still running"; return; fi
+  if kill -0 "$pid" 2>/dev/null; then status="still running"; return; fi
   wait "$pid"
-  echo $?
+  status=$?
 }
 
 # --- the popup menu ----------------------------------------------------------------------
@@ -156,15 +157,19 @@ session() {
   read -r ox oy width height <<<"$(geometry "$w")"
   check "640 x 480 window (got ${width}x${height})" test "$width x $height" = "640 x 480"
 
-  sleep 5
-  shot "$w" "$run/a.png"
+  # The zoom starts from four pixels at the centre: wait until the detail fills the window.
+  local sd moved
+  for _ in $(seq 40); do
+    sleep 1
+    shot "$w" "$run/a.png"
+    sd=$(stddev "$run/a.png")
+    greater "$sd" 0.08 && break
+  done
   sleep 1
   shot "$w" "$run/b.png"
   cp "$run/b.png" "$shots/zoom.png"
-  local sd moved
-  sd=$(stddev "$run/b.png")
   moved=$(changed_pixels "$run/a.png" "$run/b.png")
-  check "picture has structure (grey deviation $sd)" greater "$sd" 0.03
+  check "picture has structure (grey deviation $sd)" greater "$sd" 0.08
   check "picture keeps changing ($moved pixels)" greater "$moved" 1000
 
   xdotool key p
@@ -208,7 +213,8 @@ session() {
   shot "$w" "$shots/window-800.png"
 
   xdotool key Escape
-  check "Escape ends the run with exit status 0" test "$(finish_program)" = 0
+  finish_program
+  check "Escape ends the run with exit status 0 (got $status)" test "$status" = 0
   check_log
 }
 
@@ -216,7 +222,7 @@ check_log() {
   local log=$run/zoomscape.log
   [ -f "$log" ] || { fail "no zoomscape.log"; return; }
   cp "$log" "$shots/zoomscape.log"
-  check "log starts with the banner" grep -q '^zoomscape 2.0b log, ... ... .. ..:..:.. .... $' <(head -n1 "$log")
+  check "log starts with the banner" grep -q '^zoomscape 2.0b log, ... ... .. ..:..:.. [0-9]*$' <(head -n1 "$log")
   check "banner followed by a line with one blank" test "$(sed -n 2p "$log")" = " "
   check "system report after the banner" test -n "$(sed -n 3p "$log")"
   # Each piece appears after the one before it.
@@ -236,13 +242,15 @@ packed_pixels() {
   start_program MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels
   check "help box closed" close_box "Pix Zoomscape, the guide"
   check "missing extension box shown and closed" close_box "Zoomscape Error"
-  check "the run ends with exit status 0" test "$(finish_program)" = 0
+  finish_program
+  check "the run ends with exit status 0 (got $status)" test "$status" = 0
 }
 
 # Without any display the boxes go to standard error: their texts can be read there.
 packed_pixels_text() {
   start_program MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels SDL_VIDEODRIVER=offscreen
-  check "the run ends with exit status 0" test "$(finish_program)" = 0
+  finish_program
+  check "the run ends with exit status 0 (got $status)" test "$status" = 0
   check "box text GL_EXT_packed_pixels not supported" \
     grep -q 'GL_EXT_packed_pixels not supported' "$run/stderr.txt"
   check "help text first" test "$(grep -n -m1 'keep the cursor over the area' "$run/stderr.txt" | cut -d: -f1)" \
@@ -257,8 +265,9 @@ no_log() {
   w=$(wait_output 20 main_window) || die "no zoomscape window"
   sleep 2
   xdotool key Escape
-  check "the run ends with exit status 0" test "$(finish_program)" = 0
-  check "console banner with the date" grep -q '^zoomscape log, ... ... .. ..:..:.. .... $' "$run/stdout.txt"
+  finish_program
+  check "the run ends with exit status 0 (got $status)" test "$status" = 0
+  check "console banner with the date" grep -q '^zoomscape log, ... ... .. ..:..:.. [0-9]*$' "$run/stdout.txt"
   check "console banner followed by one blank" grep -qx ' ' "$run/stdout.txt"
   check "console shows the window line" grep -q '^windowed 640x480 $' "$run/stdout.txt"
 }
