@@ -82,6 +82,7 @@ bool TakeStill(const std::string& name, const char* value, RenderArguments* a,
     ok = ParseUnsigned(value, 0, 4294967295u, &s.seed);
     s.seedGiven = ok;
     a->zoom.seed = s.seed;
+    a->zoom.seedGiven = ok;
   } else if (name == "--cycles") {
     ok = ParseUnsigned(value, 0, 4294967295u, &s.cycles);
   } else if (name == "--focus") {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -316,6 +317,11 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "zoomscape-render: %s\n", message.c_str());
+  return 2;
+}
+
 }  // namespace
 
 ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
@@ -415,7 +421,13 @@ int RunZoomMode(const ZoomModeOptions& options) {
   std::string error;
   std::vector<std::pair<int, int>> path;
   if (!options.pathFile.empty() && !ReadCursorPath(options.pathFile, &path, &error)) {
-    return Fail(error);
+    return Refuse(error);
+  }
+  uint32_t seed = options.seed;
+  if (!options.seedGiven) {
+    seed = static_cast<uint32_t>(std::time(nullptr));
+    // Standard output may carry the stream, so the seed goes beside the progress.
+    if (!options.quiet) std::fprintf(stderr, "zoomscape-render: seed %u\n", seed);
   }
   const int w = options.windowWidth, h = options.windowHeight;
   OffscreenWindow window;
@@ -424,7 +436,7 @@ int RunZoomMode(const ZoomModeOptions& options) {
   SetDrawingState(w, h);
 
   auto picture = std::make_unique<Pix16>();
-  picture->seed = options.seed;
+  picture->seed = seed;
   auto zoomer = std::make_unique<Zoomer>();
   zoomer->SetImage(picture.get());
   int pictureWidth = 0, pictureHeight = 0;

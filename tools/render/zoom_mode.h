@@ -14,7 +14,8 @@ struct ZoomModeOptions {
   int windowWidth = 640;
   int windowHeight = 480;
   int detail = 0;  // 0 low (768x512), 1 medium (1024x768), 2 high (1280x1024)
-  uint32_t seed = 1;
+  bool seedGiven = false;  // otherwise the current time, shown with the progress
+  uint32_t seed = 0;
   bool cursorGiven = false;  // otherwise the centre of the window
   int cursorX = 0;
   int cursorY = 0;
@@ -42,8 +43,9 @@ bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error);
 bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* path,
                     std::string* error);
 
-// Renders the frames and writes them; returns the exit status (0 on success, 1 when the
-// context, the engine or an output fails, with a line on standard error).
+// Renders the frames and writes them; returns the exit status, as the still mode does: 0
+// done, 1 when the context, the engine or an output fails, 2 for a path file that cannot
+// be used; a line on standard error says why.
 int RunZoomMode(const ZoomModeOptions& options);
 
 // The usage lines of the zoom options, for the renderer's help text.

@@ -130,7 +130,7 @@ TEST_F(RenderZoomTest, FramesGrowTowardTheCursorAndNeverJumpAtACycleStart) {
     path << "320 240\n320 240\n320 240\n320 240\n360 270\n";
   }
   const fs::path frames = dir / "out";
-  const Outcome run = Render(dir, "--frames 300 --speed 4 --quiet --path '" +
+  const Outcome run = Render(dir, "--frames 300 --speed 4 --seed 7 --quiet --path '" +
                                       (dir / "path.txt").string() + "' --frames-dir '" +
                                       frames.string() + "'");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -203,6 +203,7 @@ TEST_F(RenderZoomTest, Y4mStreamHasTheHeaderAndOneFramePerFrame) {
   EXPECT_EQ(run.out.size(), header.size() + 5 * frameBytes);
   EXPECT_EQ(run.out.compare(0, header.size(), header), 0);
   EXPECT_NE(run.err.find("5/5 frames"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.rfind("zoomscape-render: seed ", 0), 0u) << "the seed taken from the clock";
   EXPECT_NE(run.err.find("fps"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.back(), '\n');
 }
@@ -213,7 +214,7 @@ TEST_F(RenderZoomTest, PathFileSteersAndBadOptionsAreRefused) {
     path << "600 40\n\n100 400\n";
   }
   const fs::path frames = dir / "out";
-  const Outcome good = Render(dir, "--frames 3 --quiet --steer curved --filter linear --path '" +
+  const Outcome good = Render(dir, "--frames 3 --seed 1 --quiet --steer curved --filter linear --path '" +
                                    (dir / "path.txt").string() + "' --frames-dir '" +
                                    frames.string() + "'");
   EXPECT_EQ(good.status, 0) << good.err;
@@ -237,14 +238,14 @@ TEST_F(RenderZoomTest, PathFileSteersAndBadOptionsAreRefused) {
   };
   for (const Case& c : cases) {
     const Outcome run = Render(dir, c.arguments);
-    EXPECT_NE(run.status, 0) << c.arguments;
+    EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
   }
   const Outcome missing = Render(dir, "--frames 3 --path '" + (dir / "none.txt").string() + "'");
-  EXPECT_NE(missing.status, 0);
+  EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
   const Outcome malformed = Render(dir, "--frames 3 --path '" + (dir / "bad.txt").string() + "'");
-  EXPECT_NE(malformed.status, 0);
+  EXPECT_EQ(malformed.status, 2);
   EXPECT_NE(malformed.err.find("bad.txt:2"), std::string::npos) << malformed.err;
 }
 

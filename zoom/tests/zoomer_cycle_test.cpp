@@ -110,27 +110,50 @@ TEST_F(ZoomerTest, FramesPerCycleZoomAndUploadsForEverySizeAndSpeed) {
   }
 }
 
-TEST_F(ZoomerTest, TheCycleUploadsEveryTileOfTheNewPictureIntoTheSetShownNext) {
-  ASSERT_TRUE(Build(768, 512, 4));
-  RunCycle();
-  RunCycle();
-  // The next cycle start shows the set the uploads went to: it must hold the display picture.
-  zoomer.NewCycle();
+// Back-set textures that hold their tile of the display picture (sampled texels).
+int TilesHoldingThePicture(const Zoomer& zoomer, const GLuint* set) {
+  const Image0& display = *zoomer.picture;
+  const uint16_t* pixels = reinterpret_cast<const uint16_t*>(display.pixels);
+  const int columns = zoomer.plane.columns;
   std::vector<uint16_t> texels(256 * 256);
-  const Image0& display = picture;
-  const uint16_t* pixels = static_cast<const uint16_t*>(static_cast<const void*>(display.pixels));
-  for (int t = 0; t < 6; ++t) {
-    glBindTexture(GL_TEXTURE_2D, zoomer.plane.front[t]);
+  int holding = 0;
+  for (int t = 0; t < zoomer.Tiles(); ++t) {
+    glBindTexture(GL_TEXTURE_2D, set[t]);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1_EXT, texels.data());
-    const int c = t % 3, r = t / 3;
-    for (int y = 0; y < 256; y += 51) {
-      for (int x = 0; x < 256; x += 37) {
-        ASSERT_EQ(texels[y * 256 + x], pixels[(r * 256 + y) * 768 + c * 256 + x])
-            << "tile " << t << " at " << x << "," << y;
+    const int c = t % columns, r = t / columns;
+    bool same = true;
+    for (int y = 0; y < 256 && same; y += 3) {
+      for (int x = 0; x < 256 && same; x += 5) {
+        same = texels[y * 256 + x] == pixels[(r * 256 + y) * display.width + c * 256 + x];
       }
     }
+    holding += same ? 1 : 0;
   }
+  return holding;
+}
+
+TEST_F(ZoomerTest, EachUploadFrameFillsOneMoreTileOfTheSetShownNext) {
+  ASSERT_TRUE(Build(768, 512, 4));
+  // A noise picture to start from, so that every tile of each new picture differs from the
+  // one it replaces (the seed picture is black nearly everywhere).
+  ASSERT_TRUE(picture.Fill(Pix16::FILL_NOISE));
+  RunCycle();
+  // Run up to the call that ends the second cycle, then watch its frames.
+  while (zoomer.stripRow + zoomer.rowsPerStrip < zoomer.halfHeight) zoomer.Frame();
+  std::vector<int> holding;
+  zoomer.window.presented = [&] {
+    holding.push_back(TilesHoldingThePicture(zoomer, zoomer.plane.back));
+  };
+  zoomer.Frame();
+  // The last strip's frame comes first and holds the old picture everywhere; then each
+  // frame brings one more tile (the tile order is row by row, as UploadTile is called).
+  EXPECT_EQ(holding, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  // The next cycle start shows that set.
+  zoomer.window.presented = nullptr;
+  const GLuint* filled = zoomer.plane.back;
+  zoomer.NewCycle();
+  EXPECT_EQ(zoomer.plane.front, filled);
 }
 
 TEST_F(ZoomerTest, NoiseLevelsStepFromTheEleventhCycleOn) {
