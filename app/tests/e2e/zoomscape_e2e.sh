@@ -91,7 +91,9 @@ level_x=0
 level_y=0
 level_w=0
 
-open_menu() {  # open_menu <client x> <client y>: right click there (the window at ox, oy)
+open_menu() {  # open_menu <client x> <client y>: right click there
+  # The window manager may still move a new window: take its place now.
+  read -r ox oy _ _ <<<"$(geometry "$w")"
   click_x=$((ox + $1))
   click_y=$((oy + $2))
   xdotool mousemove "$click_x" "$click_y" click 3
