@@ -49,24 +49,54 @@ struct BlockPairs {
 
 namespace expand_detail {
 
-inline uint32_t Distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+// The block functions are forced inline: the row loop is only fast with all twelve choices
+// and lookups in one body, without branches (the choices follow picture data, which no
+// branch predictor can).
 
-// The candidate key nearest to the centre's: the diagonal D wins a tie with the edge A, and
-// the other edge B wins any tie.
-inline uint32_t Nearest(uint32_t c, uint32_t a, uint32_t d, uint32_t b) {
-  const uint32_t p = Distance(c, a) < Distance(c, d) ? a : d;
-  return Distance(c, b) <= Distance(c, p) ? b : p;
+// Keys are at most 15 bits, so the signed difference is exact.
+[[gnu::always_inline]] inline uint32_t Distance(uint32_t a, uint32_t b) {
+  const int32_t d = static_cast<int32_t>(a) - static_cast<int32_t>(b);
+  const int32_t sign = d >> 31;
+  return static_cast<uint32_t>((d ^ sign) - sign);
 }
 
-inline uint32_t Clamp31(int32_t x) { return x < 0 ? 0u : x > 31 ? 31u : static_cast<uint32_t>(x); }
+// A candidate key as one comparable word: its distance to the centre's key in bits 17-31,
+// its precedence on a tie in bits 15-16, the key itself in bits 0-14. The nearest candidate
+// is then the smallest word, and the precedence settles ties as the rule wants: the other
+// edge B before the diagonal D before the edge A.
+[[gnu::always_inline]] inline uint32_t Ranked(uint32_t centre, uint32_t key) {
+  return Distance(centre, key) << 17 | key;
+}
+constexpr uint32_t kTieA = 2u << 15;
+constexpr uint32_t kTieD = 1u << 15;
 
-// One output pixel from the centre and the quadrant's candidates A, D, B. Hue is chosen on
-// the whole pixel word, saturation and value on their own fields.
-inline uint32_t QuadrantPixel(uint32_t c, uint32_t a, uint32_t d, uint32_t b, int32_t hueNoise,
-                              int32_t satNoise, int32_t valNoise) {
-  const int32_t hue = static_cast<int32_t>(Nearest(c, a, d, b) >> 10);
-  const int32_t sat = static_cast<int32_t>(Nearest(c & 0x3E0, a & 0x3E0, d & 0x3E0, b & 0x3E0) >> 5);
-  const int32_t val = static_cast<int32_t>(Nearest(c & 31, a & 31, d & 31, b & 31));
+[[gnu::always_inline]] inline uint32_t NearestKey(uint32_t a, uint32_t d, uint32_t b) {
+  const uint32_t ad = (a | kTieA) < (d | kTieD) ? (a | kTieA) : (d | kTieD);
+  return (b < ad ? b : ad) & 0x7FFF;
+}
+
+// One neighbour ranked in each channel: hue on the whole pixel word, saturation and value on
+// their own fields.
+struct RankedPixel {
+  uint32_t hue, sat, val;
+};
+
+[[gnu::always_inline]] inline RankedPixel Rank(uint32_t centre, uint32_t x) {
+  return {Ranked(centre, x), Ranked(centre & 0x3E0, x & 0x3E0), Ranked(centre & 31, x & 31)};
+}
+
+[[gnu::always_inline]] inline uint32_t Clamp31(int32_t x) {
+  x = x < 0 ? 0 : x;
+  return static_cast<uint32_t>(x > 31 ? 31 : x);
+}
+
+// One output pixel from the quadrant's candidates A, D, B and the three noise offsets.
+[[gnu::always_inline]] inline uint32_t QuadrantPixel(const RankedPixel& a, const RankedPixel& d,
+                                                     const RankedPixel& b, int32_t hueNoise,
+                                                     int32_t satNoise, int32_t valNoise) {
+  const int32_t hue = static_cast<int32_t>(NearestKey(a.hue, d.hue, b.hue) >> 10);
+  const int32_t sat = static_cast<int32_t>(NearestKey(a.sat, d.sat, b.sat) >> 5);
+  const int32_t val = static_cast<int32_t>(NearestKey(a.val, d.val, b.val));
   return (static_cast<uint32_t>(hue + hueNoise) & 31) << 10 | Clamp31(sat + satNoise) << 5 |
          Clamp31(val + valNoise);
 }
@@ -74,21 +104,27 @@ inline uint32_t QuadrantPixel(uint32_t c, uint32_t a, uint32_t d, uint32_t b, in
 }  // namespace expand_detail
 
 // The block of one source pixel, with random word w and the three level offsets.
-inline BlockPairs ExpandBlock(const Neighbourhood& n, uint32_t w, uint32_t hueOffset,
-                              uint32_t satOffset, uint32_t valOffset, const NoiseTable& noise) {
+[[gnu::always_inline]] inline BlockPairs ExpandBlock(const Neighbourhood& n, uint32_t w,
+                                                     uint32_t hueOffset, uint32_t satOffset,
+                                                     uint32_t valOffset, const NoiseTable& noise) {
   using expand_detail::QuadrantPixel;
+  using expand_detail::Rank;
   // Each channel's level comes from another channel of the centre: hue noise from the top
   // bits of saturation, saturation noise from value, value noise from hue.
   const int32_t* hue = noise[(hueOffset + (n.c >> 6)) & 15];
   const int32_t* sat = noise[(satOffset + (n.c >> 1)) & 15];
   const int32_t* val = noise[(valOffset + (n.c >> 11)) & 15];
-  const uint32_t tl = QuadrantPixel(n.c, n.n3, n.n0, n.n1, hue[w & 15], sat[(w >> 10) & 15],
-                                    val[(w >> 20) & 15]);
-  const uint32_t tr = QuadrantPixel(n.c, n.n1, n.n2, n.n5, hue[(w >> 3) & 15],
-                                    sat[(w >> 13) & 15], val[(w >> 23) & 15]);
-  const uint32_t bl = QuadrantPixel(n.c, n.n7, n.n6, n.n3, hue[(w >> 5) & 15],
-                                    sat[(w >> 15) & 15], val[(w >> 25) & 15]);
-  const uint32_t br = QuadrantPixel(n.c, n.n5, n.n8, n.n7, hue[(w >> 8) & 15],
-                                    sat[(w >> 18) & 15], val[w >> 28]);
+  const auto r0 = Rank(n.c, n.n0), r1 = Rank(n.c, n.n1), r2 = Rank(n.c, n.n2);
+  const auto r3 = Rank(n.c, n.n3), r5 = Rank(n.c, n.n5);
+  const auto r6 = Rank(n.c, n.n6), r7 = Rank(n.c, n.n7), r8 = Rank(n.c, n.n8);
+  // Candidates clockwise around the centre: edge A, diagonal D, the other edge B.
+  const uint32_t tl =
+      QuadrantPixel(r3, r0, r1, hue[w & 15], sat[(w >> 10) & 15], val[(w >> 20) & 15]);
+  const uint32_t tr =
+      QuadrantPixel(r1, r2, r5, hue[(w >> 3) & 15], sat[(w >> 13) & 15], val[(w >> 23) & 15]);
+  const uint32_t bl =
+      QuadrantPixel(r7, r6, r3, hue[(w >> 5) & 15], sat[(w >> 15) & 15], val[(w >> 25) & 15]);
+  const uint32_t br =
+      QuadrantPixel(r5, r8, r7, hue[(w >> 8) & 15], sat[(w >> 18) & 15], val[w >> 28]);
   return {tl | tr << 16, bl | br << 16};
 }

@@ -261,3 +261,54 @@ TEST(Expand, FirstBlockOfARowReusesTheLastWordOfTheRowBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parent rule as stated, one candidate after another, for checking the block function's
+// single-comparison form against over many random neighbourhoods.
+uint32_t SequentialParent(uint32_t c, uint32_t a, uint32_t d, uint32_t b) {
+  auto dist = [&](uint32_t x) { return x > c ? x - c : c - x; };
+  uint32_t p = dist(a) < dist(d) ? a : d;
+  if (dist(b) <= dist(p)) p = b;
+  return p;
+}
+
+uint32_t SequentialPixel(uint32_t c, uint32_t a, uint32_t d, uint32_t b, int hn, int sn, int vn) {
+  const int hue = static_cast<int>(SequentialParent(c, a, d, b) >> 10);
+  const int sat = static_cast<int>(SequentialParent(c & 0x3E0, a & 0x3E0, d & 0x3E0, b & 0x3E0) >> 5);
+  const int val = static_cast<int>(SequentialParent(c & 31, a & 31, d & 31, b & 31));
+  const int h = ((hue + hn) % 32 + 32) % 32;
+  const int s = std::min(31, std::max(0, sat + sn));
+  const int v = std::min(31, std::max(0, val + vn));
+  return static_cast<uint32_t>(h * 1024 + s * 32 + v);
+}
+
+TEST(Expand, BlockFollowsTheParentRuleOverRandomNeighbourhoods) {
+  const NoiseTable noise;
+  RandomSource random;
+  random.Seed(314159);
+  for (int trial = 0; trial < 200000; ++trial) {
+    uint32_t p[9];
+    // Narrow value ranges now and then, so that ties are common.
+    const uint32_t mask = trial % 3 == 0 ? 0x0C63 : 0x7FFF;
+    const uint32_t base = random.Next() & 0x7FFF;
+    for (uint32_t& x : p) x = (base & ~mask) | (random.Next() & mask);
+    const uint32_t w = random.Next();
+    const uint32_t offsets = random.Next();
+    const uint32_t ho = offsets & 15, so = offsets >> 4 & 15, vo = offsets >> 8 & 15;
+    const Neighbourhood n{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]};
+    const BlockPairs got = ExpandBlock(n, w, ho, so, vo, noise);
+    const int32_t* hr = noise[(ho + (p[4] >> 6)) & 15];
+    const int32_t* sr = noise[(so + (p[4] >> 1)) & 15];
+    const int32_t* vr = noise[(vo + (p[4] >> 11)) & 15];
+    const uint32_t c = p[4];
+    const uint32_t tl = SequentialPixel(c, p[3], p[0], p[1], hr[w & 15], sr[w >> 10 & 15], vr[w >> 20 & 15]);
+    const uint32_t tr = SequentialPixel(c, p[1], p[2], p[5], hr[w >> 3 & 15], sr[w >> 13 & 15], vr[w >> 23 & 15]);
+    const uint32_t bl = SequentialPixel(c, p[7], p[6], p[3], hr[w >> 5 & 15], sr[w >> 15 & 15], vr[w >> 25 & 15]);
+    const uint32_t br = SequentialPixel(c, p[5], p[8], p[7], hr[w >> 8 & 15], sr[w >> 18 & 15], vr[w >> 28]);
+    ASSERT_EQ(got.top, tl | tr << 16) << "trial " << trial;
+    ASSERT_EQ(got.bottom, bl | br << 16) << "trial " << trial;
+  }
+}
+
+}  // namespace
