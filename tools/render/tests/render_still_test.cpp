@@ -185,6 +185,23 @@ TEST_F(RenderStillTest, HighDetailPictureHasStructureAndRepeatsExactly) {
   EXPECT_GT(colours.size(), 200u) << "structure, not one colour";
 }
 
+TEST_F(RenderStillTest, FocusIsClampedAsThePictureClampsItAndDefaultsToTheCentre) {
+  // 96 x 64: the window's corner goes from (1, 1) to (47, 31); the centre is (24, 16).
+  const struct {
+    const char* given;
+    const char* same;
+  } cases[] = {{"--focus -5,100000", "--focus 1,31"}, {"--focus 99999,0", "--focus 47,1"},
+               {"", "--focus 24,16"}};
+  for (const auto& c : cases) {
+    const std::string common = "--size 96x64 --seed 5 --cycles 3 --hsv ";
+    ASSERT_EQ(Render(common + "a.hsv " + c.given).status, 0) << c.given;
+    ASSERT_EQ(Render(common + "b.hsv " + c.same).status, 0) << c.same;
+    EXPECT_TRUE(Slurp(dir / "a.hsv") == Slurp(dir / "b.hsv")) << c.given << " vs " << c.same;
+  }
+  ASSERT_EQ(Render("--size 96x64 --seed 5 --cycles 3 --hsv c.hsv --focus 2,2").status, 0);
+  EXPECT_FALSE(Slurp(dir / "a.hsv") == Slurp(dir / "c.hsv")) << "the focus matters";
+}
+
 TEST_F(RenderStillTest, DefaultsSeedFromTheClockAndSayWhichSeed) {
   const Outcome run = Render("--cycles 2 --rgba d.rgba");
   ASSERT_EQ(run.status, 0) << run.err;
