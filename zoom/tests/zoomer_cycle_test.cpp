@@ -210,6 +210,16 @@ TEST_F(ZoomerTest, FollowCursorClampsToTheMiddleHalfOfTheWindow) {
     EXPECT_FLOAT_EQ(zoomer.aimX, c.aimX) << c.where;
     EXPECT_FLOAT_EQ(zoomer.aimY, c.aimY) << c.where;
   }
+  // Fullscreen, the screen position is the client position.
+  zoomer.window.fullScreen = true;
+  fake::SetCursor(400, 300);
+  zoomer.FollowCursor();
+  EXPECT_EQ(picture.focusX, 288);  // sx = 0.25
+  EXPECT_EQ(picture.focusY, 64);   // sy = -0.25
+  zoomer.window.fullScreen = false;
+  zoomer.FollowCursor();
+  EXPECT_LT(picture.focusX, 288) << "windowed, the window's place on the screen counts";
+
   // A cursor held by the caller wins over the pointer.
   zoomer.window.cursorHeld = true;
   zoomer.window.heldCursor = {639, 240};
