@@ -343,6 +343,33 @@ TEST_F(Shell, SingleStepsOnlyWhilePausedAndOnlyLowerCase) {
   EXPECT_EQ(zoomer.frame, before + 2);
 }
 
+TEST_F(Shell, ASingleStepAfterADisplayChangeDrawsIntoTheNewWindow) {
+  Start();
+  fake::TypeChar('p');
+  Pump();
+  Choose(CMD_FULLSCREEN_800);  // a new window, with a new device context
+  ASSERT_TRUE(glwindow.fullScreen);
+  glwindow.SetActive(false);   // the new window's activation ended the pause
+  fake::TypeChar('s');
+  Pump();
+  EXPECT_EQ(zoomer.window.hWnd, glwindow.hWnd);
+  EXPECT_EQ(zoomer.window.hDC, glwindow.hDC);
+  EXPECT_TRUE(zoomer.window.fullScreen);
+  EXPECT_EQ(zoomer.window.width, 800);
+  EXPECT_EQ(zoomer.window.height, 600);
+}
+
+TEST_F(Shell, EveryNewWindowGetsAFreshMenu) {
+  Start();
+  fake::TypeChar('p');
+  Pump();
+  ASSERT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+  Choose(CMD_FULLSCREEN_640);
+  ASSERT_TRUE(IsMenu(popupMenu));
+  // The new menu starts unmarked: the engine's build marks it again, pause stays clear.
+  EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 41, 60, 80, 90}));
+}
+
 TEST_F(Shell, LeftClickOnTheTopLeftPixelFlipsTheMenuSetting) {
   Start();
   struct Case {
@@ -514,8 +541,11 @@ TEST_F(Startup, RunsFromTheLogBannerToTheEndWithExitCodeZero) {
   }
   EXPECT_NE(fake::ConsoleOutput().find("zoomscape log, "), std::string::npos);
   EXPECT_NE(fake::ConsoleOutput().find("windowed 640x480 \n"), std::string::npos);
-  // Shutdown gave the desktop its mode back.
+  // Shutdown gave the desktop its mode back, and no writer keeps the closed log.
   EXPECT_EQ(fake::Calls().back().name, "ChangeDisplaySettings");
+  EXPECT_EQ(glwindow.log, nullptr);
+  EXPECT_EQ(GLwindowErrors().log, nullptr);
+  EXPECT_EQ(zoomer.log, nullptr);
 }
 
 TEST_F(Startup, AFailedDisplaySetUpStillBuildsTheEngineBeforeTheEnd) {
