@@ -185,17 +185,37 @@ TEST_F(RenderZoomTest, FramesGrowTowardTheCursorAndNeverJumpAtACycleStart) {
 
 TEST_F(RenderZoomTest, Y4mStreamHasTheHeaderAndOneFramePerFrame) {
   const fs::path file = dir / "zoom.y4m";
-  Outcome run = Render(dir, "--frames 12 --window 320x240 --quiet --y4m '" + file.string() + "'");
+  const fs::path frames = dir / "out";
+  Outcome run = Render(dir, "--frames 200 --speed 4 --window 320x240 --seed 3 --quiet --y4m '" +
+                                file.string() + "' --frames-dir '" + frames.string() + "'");
   ASSERT_EQ(run.status, 0) << run.err;
   std::ifstream in(file, std::ios::binary);
   const std::string stream(std::istreambuf_iterator<char>(in), {});
   const std::string header = "YUV4MPEG2 W320 H240 F60:1 Ip A1:1 C420jpeg\n";
   ASSERT_EQ(stream.compare(0, header.size(), header), 0) << stream.substr(0, 60);
   const size_t frameBytes = 6 + 320 * 240 * 3 / 2;
-  ASSERT_EQ(stream.size(), header.size() + 12 * frameBytes);
-  for (int k = 0; k < 12; ++k) {
+  ASSERT_EQ(stream.size(), header.size() + 200 * frameBytes);
+  for (int k = 0; k < 200; ++k) {
     EXPECT_EQ(stream.compare(header.size() + k * frameBytes, 6, "FRAME\n"), 0) << k;
   }
+  // The stream carries the same frames as the PNG files: the last one's luma plane, row by
+  // row from the top, is the full-range luma of its PNG (which shows a grown picture).
+  Frame last;
+  ASSERT_TRUE(ReadPng(frames / "frame-00199.png", &last));
+  int lit = 0;
+  for (int i = 0; i < 320 * 240; ++i) lit += last.Luma(i % 320, i / 320) > 16 ? 1 : 0;
+  ASSERT_GT(lit, 400);
+  const uint8_t* luma =
+      reinterpret_cast<const uint8_t*>(stream.data()) + header.size() + 199 * frameBytes + 6;
+  int worst = 0;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t* p = &last.rgb[(y * 320 + x) * 3];
+      const double expected = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+      worst = std::max(worst, static_cast<int>(std::lround(std::abs(luma[y * 320 + x] - expected))));
+    }
+  }
+  EXPECT_LE(worst, 1);
 
   // "-" streams to standard output, with the progress line on standard error.
   run = Render(dir, "--frames 5 --window 320x240 --y4m -");
