@@ -245,4 +245,31 @@ TEST_F(ChronoTest, StatisticsBlockCarriesTheMeasuredFigures) {
       << text;
 }
 
+TEST_F(ChronoTest, AverageRateCountsOnlyTheCyclesThatWereMeasured) {
+  FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  zoomer.log = log;
+  RunCycle();  // measured: a mean upload frame of 3501 ticks
+  zoomer.SetSync(SyncMode::NONE);
+  RunCycle();  // not measured
+  const float seconds = zoomer.seconds;
+  zoomer.Destroy();
+  char expected[256];
+  std::snprintf(expected, sizeof expected,
+                "Zoomer: pix 768x512 \n  2 cycles, %6.3f fps average, "
+                "frame min %6.3f, max %6.3f msec \n\n",
+                1.0 / static_cast<double>(seconds),
+                static_cast<double>(1001 * secondsPerTick * 1000.0f),
+                static_cast<double>(6001 * secondsPerTick * 1000.0f));
+  std::fflush(log);
+  std::rewind(log);
+  char text[256] = {};
+  std::fread(text, 1, sizeof text - 1, log);
+  std::fclose(log);
+  zoomer.log = nullptr;
+  EXPECT_STREQ(text, expected);
+  // 1 / (1e-6 + 3501 ticks of 100 ns): the unmeasured cycle does not halve the mean time.
+  EXPECT_NE(std::string(text).find(" 2848.191 fps average"), std::string::npos) << text;
+}
+
 }  // namespace
