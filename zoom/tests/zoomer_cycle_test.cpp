@@ -220,6 +220,15 @@ TEST_F(ZoomerTest, FollowCursorClampsToTheMiddleHalfOfTheWindow) {
   zoomer.FollowCursor();
   EXPECT_LT(picture.focusX, 288) << "windowed, the window's place on the screen counts";
 
+  // A window without a client area (minimised) is followed at its centre, not divided by.
+  zoomer.window.width = 0;
+  zoomer.window.height = 0;
+  window.MoveCursorInClient(600, 10);
+  zoomer.FollowCursor();
+  EXPECT_EQ(picture.focusX, 192);
+  EXPECT_EQ(picture.focusY, 128);
+  zoomer.window = window.View();
+
   // A cursor held by the caller wins over the pointer.
   zoomer.window.cursorHeld = true;
   zoomer.window.heldCursor = {639, 240};
