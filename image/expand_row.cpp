@@ -41,4 +41,4 @@ void ExpandRowPlain(const ExpandRowJob& job, RandomSource& random) {
   random.last = w;
 }
 
-ExpandRowFunction ChosenExpandRow() { return ExpandRowPlain; }
+// ChosenExpandRow() is in expand_dispatch.cpp, beside the vector form.

@@ -1,0 +1,156 @@
+// A whole 1280x1024 picture cycle (all 512 window rows expanded in strips of 8, each strip
+// converted for display) on the plain and the vector path, the conversion alone on each, and
+// a memcpy of the bytes a cycle writes (1280x1024 HSV words and 1280x1024 display words).
+// BM_Summary times the three side by side in every iteration and reports the speed-up of
+// the vector path over the plain one and the vector cycle's time in memcpys.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "image/expand_dispatch.h"
+#include "image/pix16.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 1024;
+constexpr uint32_t kStrip = 8;
+constexpr int64_t kSourcePixels = int64_t{kWidth / 2} * (kHeight / 2);
+constexpr size_t kCycleBytes = size_t{kWidth} * kHeight * 2 * 2;
+
+// A picture after enough cycles for structure to cover it, with the levels moving.
+std::unique_ptr<Pix16> GrownPicture() {
+  auto pix = std::make_unique<Pix16>();
+  pix->SetSize(kWidth, kHeight);
+  pix->seed = 7;
+  pix->Fill(Pix16::FILL_CENTRE);
+  pix->SetCyclePeriods(3, 5, 7);
+  pix->ConvertAll();
+  for (uint32_t c = 0; c < 14; ++c) {
+    pix->SetFocus(kWidth / 4, kHeight / 4);
+    if (c >= 10) pix->StepCycle();
+    pix->Swap();
+    pix->Expand(0, kHeight / 2 - 1);
+  }
+  return pix;
+}
+
+void Cycle(Pix16& pix) {
+  pix.SetFocus(kWidth / 4, kHeight / 4);
+  pix.StepCycle();
+  pix.Swap();
+  for (uint32_t a = 0; a < kHeight / 2; a += kStrip) {
+    pix.Expand(a, a + kStrip - 1);
+    pix.ConvertRows(2 * a, 2 * (a + kStrip) - 1);
+  }
+  benchmark::DoNotOptimize(pix.next);
+  benchmark::ClobberMemory();
+}
+
+// Selects a path for one benchmark; false (after SkipWithError) where it is missing.
+bool Use(benchmark::State& state, RowPath path) {
+  if (UseRowPath(path)) return true;
+  state.SkipWithError("this processor lacks the vector path");
+  return false;
+}
+
+void BM_Cycle(benchmark::State& state, RowPath path) {
+  if (!Use(state, path)) return;
+  auto pix = GrownPicture();
+  for (auto _ : state) Cycle(*pix);
+  state.SetItemsProcessed(state.iterations() * kSourcePixels);
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kCycleBytes));
+}
+BENCHMARK_CAPTURE(BM_Cycle, plain, RowPath::kPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Cycle, avx2, RowPath::kAvx2)->Unit(benchmark::kMillisecond);
+
+void BM_ExpandOnly(benchmark::State& state, RowPath path) {
+  if (!Use(state, path)) return;
+  auto pix = GrownPicture();
+  for (auto _ : state) {
+    pix->Swap();
+    pix->Expand(0, kHeight / 2 - 1);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kSourcePixels);
+}
+BENCHMARK_CAPTURE(BM_ExpandOnly, plain, RowPath::kPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandOnly, avx2, RowPath::kAvx2)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertAll(benchmark::State& state, RowPath path) {
+  if (!Use(state, path)) return;
+  auto pix = GrownPicture();
+  for (auto _ : state) {
+    pix->ConvertAll();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+BENCHMARK_CAPTURE(BM_ConvertAll, plain, RowPath::kPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertAll, avx2, RowPath::kAvx2)->Unit(benchmark::kMillisecond);
+
+struct CopyBuffers {
+  std::vector<uint8_t> from = std::vector<uint8_t>(kCycleBytes, 1);
+  std::vector<uint8_t> to = std::vector<uint8_t>(kCycleBytes, 0);
+  void Copy() {
+    std::memcpy(to.data(), from.data(), kCycleBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+};
+
+void BM_MemcpyCycleOutput(benchmark::State& state) {
+  CopyBuffers buffers;
+  for (auto _ : state) buffers.Copy();
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kCycleBytes));
+}
+BENCHMARK(BM_MemcpyCycleOutput)->Unit(benchmark::kMillisecond);
+
+template <typename Work>
+double Seconds(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Every iteration: one plain cycle, one vector cycle, one memcpy, each timed on its own; the
+// counters are from the medians.
+void BM_Summary(benchmark::State& state) {
+  if (!ProcessorHasAvx2()) {
+    state.SkipWithError("this processor lacks the vector path");
+    return;
+  }
+  auto plainPix = GrownPicture();
+  auto vectorPix = GrownPicture();
+  CopyBuffers buffers;
+  std::vector<double> plain, vector, copy;
+  for (auto _ : state) {
+    UseRowPath(RowPath::kPlain);
+    plain.push_back(Seconds([&] { Cycle(*plainPix); }));
+    UseRowPath(RowPath::kAvx2);
+    vector.push_back(Seconds([&] { Cycle(*vectorPix); }));
+    copy.push_back(Seconds([&] { buffers.Copy(); }));
+  }
+  const double p = Median(plain), v = Median(vector), c = Median(copy);
+  state.counters["plain_px_per_s"] = kSourcePixels / p;
+  state.counters["vector_px_per_s"] = kSourcePixels / v;
+  state.counters["plain_ms"] = p * 1e3;
+  state.counters["vector_ms"] = v * 1e3;
+  state.counters["memcpy_ms"] = c * 1e3;
+  state.counters["speedup"] = p / v;
+  state.counters["vector_over_memcpy"] = v / c;
+}
+BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
