@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app/menu_resource.h"
 #include "app/program.h"
 #include "app/shell.h"
+#include "diag/log.h"
 #include "platform/fake/fake_control.h"
 #include "platform/win32.h"
 #include "zoom/offscreen_gl.h"
@@ -590,6 +592,23 @@ TEST_F(StartupWithoutGL, MissingPackedPixelsShowsItsBoxAndEndsTheRun) {
   EXPECT_TRUE(shown);
   EXPECT_GE(fake::CountCalls("PostQuitMessage"), 1);
   EXPECT_EQ(fake::LiveWindows(), 0);
+}
+
+TEST_F(StartupWithoutGL, AnExceptionStillGivesTheDesktopItsModeBackAndClosesTheLog) {
+  std::ofstream("zoomscape.config") << "FullScreen YES\n";
+  fake::SetMessageBoxHook([](const fake::MessageBoxCall& box) {
+    if (box.caption == "Zoomscape Error") throw std::runtime_error("while fullscreen");
+  });
+  EXPECT_THROW(RunZoomscape(), std::runtime_error);
+  const std::vector<fake::Call>& calls = fake::Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().name, "ChangeDisplaySettings");
+  EXPECT_EQ(calls.back().args, "null flags=0x0");
+  EXPECT_EQ(fake::CurrentMode().width, 1024u);  // the desktop's own mode
+  // The log was flushed and closed: everything written so far is in the file.
+  EXPECT_NE(ReadFile(folder.path / "zoomscape.log").find("GLwindow::FullScreen 640 x 480, 16 bit @ 0 Hz"),
+            std::string::npos);
+  EXPECT_EQ(logFile, nullptr);
 }
 
 }  // namespace
