@@ -21,6 +21,7 @@
 #include "app/shell.h"
 #include "diag/log.h"
 #include "platform/fake/fake_control.h"
+#include "platform/menu_object.h"
 #include "platform/win32.h"
 #include "zoom/offscreen_gl.h"
 
@@ -148,6 +149,61 @@ class Shell : public ::testing::Test {
   HWND hWnd = nullptr;
   bool quitTaken = false;
 };
+
+// One line per item: indentation by depth, the command number, the text in quotes.
+void Outline(const MenuObject& menu, int depth, std::string* out) {
+  for (const MenuItem& item : menu.items) {
+    *out += std::string(2 * depth, ' ');
+    if (item.IsSeparator()) {
+      *out += "separator\n";
+      continue;
+    }
+    if (!item.IsPopup()) *out += std::to_string(item.id) + " ";
+    *out += "\"" + item.text + "\"\n";
+    if (item.IsPopup()) Outline(*item.submenu, depth + 1, out);
+  }
+}
+
+TEST(MenuResource, LoadsByItsNameAsTheWholeTreeUnmarked) {
+  fake::Reset();
+  ClearResources();
+  ASSERT_TRUE(RegisterMenuResources());
+  HMENU loaded = LoadMenu(GetModuleHandle(nullptr), "zoomscape_PopUp");
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(GetMenuItemCount(loaded), 1);
+  std::string outline;
+  Outline(*loaded, 0, &outline);
+  EXPECT_EQ(outline,
+            "\"\"\n"
+            "  \"zoomscape\"\n"
+            "    \"move\"\n"
+            "      10 \"slower\"\n      12 \"faster\"\n      14 \"pause\"\n"
+            "    \"steer\"\n"
+            "      20 \"linear\"\n      22 \"curved\"\n"
+            "    \"sync\"\n"
+            "      30 \"none\"\n"
+            "      \"clock\"\n"
+            "        40 \" 40 Hz\"\n        41 \" 60 Hz\"\n        42 \" 80 Hz\"\n"
+            "        43 \"100 Hz\"\n        44 \"120 Hz\"\n"
+            "      34 \"chrono\"\n      36 \"vblank\"\n"
+            "    \"display\"\n"
+            "      \"windowed\"\n"
+            "        50 \" 640 x 480 \"\n        52 \" 800 x 600 \"\n        54 \"1024 x 768 \"\n"
+            "      \"fullscreen\"\n"
+            "        60 \" 640 x 480 \"\n        62 \" 800 x 600 \"\n        64 \"1024 x 768 \"\n"
+            "        0 \"...\"\n"
+            "      \"detail\"\n"
+            "        80 \"low\"\n        82 \"medium\"\n        84 \"high\"\n"
+            "      \"filter\"\n"
+            "        90 \"nearest\"\n        92 \"linear\"\n"
+            "      separator\n"
+            "      70 \"mimimize\"\n"
+            "    separator\n"
+            "    504 \"save settings\"\n    500 \"help...\"\n    506 \"quit\"\n");
+  // Every item starts enabled and unchecked.
+  for (UINT id : kMarkable) EXPECT_EQ(GetMenuState(loaded, id, MF_BYCOMMAND) & (MF_CHECKED | MF_GRAYED), 0u) << id;
+  DestroyMenu(loaded);
+}
 
 struct CommandCase {
   UINT command;
