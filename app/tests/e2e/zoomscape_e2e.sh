@@ -108,7 +108,7 @@ open_menu() {  # open_menu <client x> <client y>: right click there
 hover_row() {  # hover_row <row> <separators above it>: points at a row of the current level
   row_y=$((level_y + 6 + 17 * $1 + 4 * $2 + 8))
   xdotool mousemove $((level_x + 10)) "$row_y"
-  sleep 0.4
+  sleep 0.5
 }
 
 enter_submenu() {  # enter_submenu <longest text of the submenu>: into its first row
@@ -116,7 +116,7 @@ enter_submenu() {  # enter_submenu <longest text of the submenu>: into its first
   level_y=$((row_y - 6 - 8))
   level_w=$(menu_width "$1")
   xdotool mousemove $((level_x + 12)) "$row_y"
-  sleep 0.4
+  sleep 0.5
 }
 
 choose_row() {  # choose_row <row> <separators above it>
