@@ -1,0 +1,25 @@
+# Faults a user meets, each run end to end with the real program: without a display (no
+# X server needed), and on a private Xvfb with openbox for the rest. Added once the whole
+# folder is read, since the program itself comes from another piece.
+function(zoomscape_fault_tests)
+  if(NOT TARGET zoomscape)
+    return()
+  endif()
+  set(faults_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/faults)
+  set(faults_xvfb ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh)
+  set(fault_tests)
+  foreach(scenario no-display no-display-server fullscreen-refused)
+    add_test(NAME zoomscape_fault_${scenario}
+             COMMAND ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> ${scenario})
+    list(APPEND fault_tests zoomscape_fault_${scenario})
+  endforeach()
+  foreach(scenario packed-pixels log-blocked config-folder config-garbage config-noise
+                   save-read-only save-full fullscreen-unoffered close-in-menu close-in-submenu)
+    add_test(NAME zoomscape_fault_${scenario}
+             COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1
+                     ${faults_xvfb} ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> ${scenario})
+    list(APPEND fault_tests zoomscape_fault_${scenario})
+  endforeach()
+  set_tests_properties(${fault_tests} PROPERTIES TIMEOUT 180 LABELS "e2e" SKIP_RETURN_CODE 77)
+endfunction()
+cmake_language(DEFER CALL zoomscape_fault_tests)

@@ -1,0 +1,126 @@
+# Helpers for driving the real zoomscape on an X server with xdotool; sourced by the fault
+# tests, the soak run and the leak check. Needs DISPLAY set (see platform/tests/with_xvfb.sh).
+# The caller sets zs_program (the binary) and zs_run (the folder the program runs in).
+
+zs_pid=""
+
+# Polls a command until it prints something, for up to $1 seconds; prints that output.
+zs_wait_output() {
+  local seconds=$1; shift
+  local out
+  for _ in $(seq $((seconds * 10))); do
+    out=$("$@" 2>/dev/null)
+    if [ -n "$out" ]; then echo "$out"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+zs_main_window() { xdotool search --name '^zoomscape$' 2>/dev/null | head -n1; }
+
+# Message boxes carry their title as a UTF-8 name only, which xwininfo shows.
+zs_box_window() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | head -n1 | awk '{print $1}'; }
+
+zs_close_box() {  # zs_close_box <title> [seconds]: waits for the box and presses Return in it
+  local w
+  w=$(zs_wait_output "${2:-20}" zs_box_window "$1") || return 1
+  xdotool key --window "$w" Return
+  for _ in $(seq 50); do
+    [ -z "$(zs_box_window "$1")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Sets zs_ox zs_oy zs_width zs_height: the client area of window $1 on the screen.
+zs_geometry() {
+  read -r zs_ox zs_oy zs_width zs_height <<<"$(xwininfo -id "$1" 2>/dev/null | awk '
+    /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')"
+}
+
+zs_start() {  # zs_start [environment assignments...]: the program in $zs_run, in the background
+  (cd "$zs_run" && exec env "$@" ${zs_wrapper:-} "$zs_program" >>"$zs_run/stdout.txt" 2>>"$zs_run/stderr.txt") &
+  zs_pid=$!
+}
+
+zs_alive() { [ -n "$zs_pid" ] && kill -0 "$zs_pid" 2>/dev/null; }
+
+zs_finish() {  # zs_finish [seconds]: waits for the end; zs_status: the exit status or "hung"
+  for _ in $(seq $((${1:-15} * 10))); do
+    zs_alive || break
+    sleep 0.1
+  done
+  if zs_alive; then zs_status=hung; return; fi
+  wait "$zs_pid"
+  zs_status=$?
+  zs_pid=""
+}
+
+zs_kill() { zs_alive && kill -9 "$zs_pid" 2>/dev/null; zs_pid=""; }
+
+# --- the popup menu ----------------------------------------------------------------------
+# Dear ImGui's default style and font lay the menu out on a fixed grid: 7 pixels a
+# character, a menu 39 pixels wider than its longest text, rows of 17 pixels starting 6
+# pixels below its top, 4 more pixels for a separator, and a submenu that starts 4 pixels
+# left of its parent's right edge with its first row level with the parent row.
+#
+# The path to every command: one "row,separators,width" step per submenu entered (width:
+# characters of the submenu's longest text), then the "row,separators" chosen.
+zs_menu_path() {
+  local top="0,0,13" move="0,0,6" steer="1,0,6" sync="2,0,6" clock="1,0,6"
+  local display="3,0,10" windowed="0,0,11" fullscreen="1,0,11" detail="2,0,6" filter="3,0,7"
+  case $1 in
+    10|12|14) echo "$top $move $(( ($1 - 10) / 2 )),0" ;;
+    20|22) echo "$top $steer $(( ($1 - 20) / 2 )),0" ;;
+    30) echo "$top $sync 0,0" ;;
+    34) echo "$top $sync 2,0" ;;
+    36) echo "$top $sync 3,0" ;;
+    40|41|42|43|44) echo "$top $sync $clock $(( $1 - 40 )),0" ;;
+    50|52|54) echo "$top $display $windowed $(( ($1 - 50) / 2 )),0" ;;
+    60|62|64) echo "$top $display $fullscreen $(( ($1 - 60) / 2 )),0" ;;
+    0) echo "$top $display $fullscreen 3,0" ;;
+    80|82|84) echo "$top $display $detail $(( ($1 - 80) / 2 )),0" ;;
+    90|92) echo "$top $display $filter $(( ($1 - 90) / 2 )),0" ;;
+    70) echo "$top $display 4,1" ;;
+    504) echo "$top 4,1" ;;
+    500) echo "$top 5,1" ;;
+    506) echo "$top 6,1" ;;
+    *) return 1 ;;
+  esac
+}
+
+# Rows are pointed at near their left end: a pointer that moves along the left side never
+# seems to head for a submenu already open on the right, which ImGui would keep open.
+zs_menu_command() {  # zs_menu_command <number> [client x] [client y]: right click, then the path
+  local path x y w step row seps width row_y
+  path=$(zs_menu_path "$1") || return 1
+  w=$(zs_main_window)
+  [ -n "$w" ] || return 1
+  zs_geometry "$w"
+  x=$((zs_ox + ${2:-40}))
+  y=$((zs_oy + ${3:-40}))
+  xdotool mousemove "$x" "$y" click 3
+  sleep 0.6
+  width=9  # the one entry "zoomscape"
+  for step in $path; do
+    IFS=, read -r row seps sub <<<"$step"
+    row_y=$((y + 6 + 17 * row + 4 * seps + 8))
+    xdotool mousemove $((x + 10)) "$row_y"
+    sleep 0.4
+    if [ -n "$sub" ]; then
+      x=$((x + 7 * width + 39 - 4))
+      y=$((row_y - 6 - 8))
+      width=$sub
+      xdotool mousemove $((x + 12)) "$row_y"
+      sleep 0.4
+    else
+      xdotool click 1
+      sleep 0.8
+    fi
+    sub=""
+  done
+}
+
+# Resident memory of a process in KiB, or nothing once it is gone.
+zs_rss_kib() { awk '/^VmRSS:/{print $2}' "/proc/$1/status" 2>/dev/null; }

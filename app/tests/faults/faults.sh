@@ -1,0 +1,290 @@
+#!/usr/bin/env bash
+# The faults a user meets, each with the real zoomscape in a fresh folder of its own:
+#   faults.sh <zoomscape binary> <scenario>
+# Scenarios that need an X server run under platform/tests/with_xvfb.sh with openbox
+# (app/faults.cmake says which). Every scenario fails when the program crashes (a signal, a
+# sanitizer report), hangs (still running when it should have ended) or loses the old
+# settings file. Exit status 77 means the machine cannot make the fault (reported, skipped).
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+zs_program=$1
+scenario=$2
+. "$here/drive.sh"
+
+# The full file system is a tmpfs mounted in a mount namespace of the test's own, so
+# nothing outside it sees the mount and it goes with the test.
+if [ "$scenario" = save-full ] && [ -z "${ZS_OWN_MOUNTS:-}" ]; then
+  unshare -m --propagation private true 2>/dev/null ||
+    { echo "SKIP: no mount namespace of its own can be made here"; exit 77; }
+  ZS_OWN_MOUNTS=1 exec unshare -m --propagation private "$0" "$@"
+fi
+
+zs_run=$(mktemp -d "${TMPDIR:-/tmp}/zs-fault.XXXXXX")
+old_copy=$(mktemp "${TMPDIR:-/tmp}/zs-fault-old.XXXXXX")
+failures=0
+cleanup() {
+  zs_kill
+  rm -f "$old_copy"
+  chattr -i "$zs_run" 2>/dev/null
+  [ -n "${zs_mounted:-}" ] && umount "$zs_run" 2>/dev/null
+  if [ "$failures" -eq 0 ]; then rm -rf "$zs_run"; else echo "kept $zs_run for a look"; fi
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() {  # check <description> <command...>
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+die() { fail "$*"; finish_report; exit 1; }
+skip() { echo "SKIP: $*"; exit 77; }
+finish_report() {
+  [ "$failures" -eq 0 ] && { echo "all checks passed"; return; }
+  echo "$failures check(s) failed; stdout and stderr of the program:"
+  cat "$zs_run/stdout.txt" "$zs_run/stderr.txt" 2>/dev/null | cut -c1-300 | tail -n 40
+}
+
+# The end of a run: an exit status of 0 within the time, and no sanitizer report.
+check_end() {  # check_end <seconds> <what ended it>
+  zs_finish "$1"
+  check "$2: the run ends with status 0 (got $zs_status)" test "$zs_status" = 0
+  check "no sanitizer report" bash -c "! grep -q -E '^(==[0-9]+==ERROR|SUMMARY: (Address|Undefined|Leak)Sanitizer)|runtime error:' '$zs_run/stderr.txt'"
+}
+
+start_with_window() {  # start_with_window [environment...]: start, close the guide, find the window
+  zs_start "$@"
+  zs_close_box "Pix Zoomscape, the guide" 30 || die "no help box at start"
+  window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
+  sleep 1
+  zs_geometry "$window"
+}
+
+quit_by_escape() {
+  xdotool key Escape
+  check_end 20 "Escape"
+}
+
+save_settings() { zs_menu_command 504; sleep 0.5; }
+
+no_temp_files() { ! ls "$zs_run"/zoomscape.config.?????? >/dev/null 2>&1; }
+
+old_config() {  # a settings file the program never writes itself, kept aside for comparison
+  printf '# written by hand, not by the program\nSpeed 3\nDetail MEDIUM\n' >"$zs_run/zoomscape.config"
+  cp "$zs_run/zoomscape.config" "$old_copy"
+}
+same_as_old() { cmp -s "$zs_run/zoomscape.config" "$old_copy"; }
+saved_by_program() { head -n1 "$zs_run/zoomscape.config" | grep -qx '# zoomscape.config usage info '; }
+
+# --- no display --------------------------------------------------------------------------
+
+no_display() {  # no_display <DISPLAY value or "unset">
+  if [ "$1" = unset ]; then zs_start -u DISPLAY SDL_VIDEODRIVER=x11; else zs_start DISPLAY="$1" SDL_VIDEODRIVER=x11; fi
+  check_end 30 "no display"
+  check "a line on standard error says there is no display" grep -q '^no display: ' "$zs_run/stderr.txt"
+  # The boxes that could not be shown are written to standard error instead.
+  check "the guide's text went to standard error" grep -q '^Pix Zoomscape, the guide: ' "$zs_run/stderr.txt"
+  check "log records the failed window" grep -q '^GLwindow::Windowed() error GENERIC: ' "$zs_run/zoomscape.log"
+  check "console banner still written" grep -q '^zoomscape log, ' "$zs_run/stdout.txt"
+}
+
+# --- the required extension is missing ---------------------------------------------------
+
+packed_pixels() {
+  start_with_window MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels
+  check "the box about the extension is shown and closed" close_box_while_window "Zoomscape Error"
+  check_end 20 "the missing extension"
+  check "no second box after the first" test -z "$(zs_box_window "Zoomscape Error")"
+  check "the driver's extension list really lacks the name" \
+    bash -c "grep '^GL_EXTENSIONS: ' '$zs_run/zoomscape.log' | grep -qv ' GL_EXT_packed_pixels '"
+  log_closed
+}
+
+# A log closed in order ends with a line end; a killed run leaves a cut line behind.
+log_closed() {
+  check "the log was closed whole" test "$(tail -c1 "$zs_run/zoomscape.log" | od -An -c | tr -d ' ')" = '\n'
+}
+
+close_box_while_window() {  # the box comes while the window it belongs to is still there
+  local w
+  w=$(zs_wait_output 20 zs_box_window "$1") || return 1
+  [ -n "$(zs_main_window)" ] || { echo "  window gone before the box"; return 1; }
+  zs_close_box "$1"
+}
+
+# --- the log cannot be created -----------------------------------------------------------
+
+log_blocked() {
+  # A folder in the log's place: creating the file fails for every user, root included.
+  mkdir "$zs_run/zoomscape.log"
+  old_config
+  start_with_window
+  check "window of the settings file, without a log (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
+  save_settings
+  check "save settings works without a log" saved_by_program
+  check "saved values are the file's" grep -qx 'Detail       MEDIUM ' "$zs_run/zoomscape.config"
+  quit_by_escape
+  check "the folder in the log's place is left as it was" test -d "$zs_run/zoomscape.log" -a -z "$(ls -A "$zs_run/zoomscape.log")"
+}
+
+# --- an unreadable or damaged settings file ----------------------------------------------
+
+expect_saved() {  # expect_saved <line>...: every line is in the file the program saved
+  local line
+  for line in "$@"; do
+    check "saved: $line" grep -qx -- "$line" "$zs_run/zoomscape.config"
+  done
+}
+DEFAULTS=('Speed        2 ' 'Rate         60 ' 'Steer        LINEAR ' 'Sync         CLOCK '
+          'Filter       NEAREST ' 'Detail       LOW ' 'FullScreen   NO ' 'DoubleBuffer YES '
+          'Menu         YES ')
+
+config_folder() {
+  mkdir "$zs_run/zoomscape.config"
+  touch "$zs_run/zoomscape.config/inside"
+  start_with_window
+  check "defaults: 640 x 480 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
+  save_settings
+  check "saving over the folder leaves it as it was" test -d "$zs_run/zoomscape.config" -a -f "$zs_run/zoomscape.config/inside"
+  check "no temporary file left behind" no_temp_files
+  quit_by_escape
+}
+
+config_garbage() {
+  # Valid lines among binary noise, NUL bytes, an endless line, overlong words and numbers
+  # beyond 32 bits: what can be read is taken, the rest changes nothing.
+  LC_ALL=C awk 'BEGIN {
+    srand(6); printf "XRes 800\n";
+    for (i = 0; i < 3000; i++) printf "%c", int(rand() * 256);
+    printf "\nDetail HIGH\n";
+    for (i = 0; i < 5000; i++) printf "x"; printf "\n";
+    printf "Steer "; for (i = 0; i < 300; i++) printf "C"; printf "\n";
+    printf "Speed 99999999999999999999999\nRate -99999999999999999999\n";
+    printf "Filter\n\0\0\0Sync CHRONO\n#Menu NO\n";
+    for (i = 0; i < 3000; i++) printf "%c", int(rand() * 256);
+    printf "\n" }' >"$zs_run/zoomscape.config"
+  start_with_window
+  check "XRes read from the damaged file: 800 x 600 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "800 x 600"
+  save_settings
+  check "save settings still reachable through the menu" saved_by_program
+  expect_saved 'XRes         800 ' 'Detail       HIGH ' 'Steer        LINEAR ' 'Menu         YES ' \
+    'FullScreen   NO ' 'DoubleBuffer YES '
+  check "the huge speed is a number the program runs with" grep -qE '^Speed        -?[0-9]+ $' "$zs_run/zoomscape.config"
+  check "the huge rate is a number the program runs with" grep -qE '^Rate         -?[0-9]+ $' "$zs_run/zoomscape.config"
+  quit_by_escape
+}
+
+config_noise() {
+  LC_ALL=C awk 'BEGIN { srand(11); for (i = 0; i < 65536; i++) printf "%c", int(rand() * 256) }' \
+    >"$zs_run/zoomscape.config"
+  start_with_window
+  check "defaults: 640 x 480 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
+  save_settings
+  check "save settings replaced the noise" saved_by_program
+  expect_saved "${DEFAULTS[@]}" 'XRes         640 '
+  quit_by_escape
+}
+
+# --- "save settings" where nothing can be written ----------------------------------------
+
+save_read_only() {
+  old_config
+  start_with_window
+  # An immutable folder refuses new entries to every user, root included, as a read-only
+  # file system would; the log, already open, goes on being written.
+  chattr +i "$zs_run" 2>/dev/null || skip "chattr +i is not possible here, so no folder can be made read-only for root"
+  save_settings
+  check "old settings file intact after saving to a read-only folder" same_as_old
+  check "no temporary file left behind" no_temp_files
+  check "the program goes on after the failed save" test -n "$(zs_main_window)"
+  chattr -i "$zs_run"
+  save_settings
+  check "once writable again, the same menu command saves" saved_by_program
+  quit_by_escape
+}
+
+# Runs in a mount namespace of its own (see the end of this file): a tiny tmpfs over the
+# run folder, filled up after the old settings file is on it.
+save_full() {
+  mount -t tmpfs -o size=256k tmpfs "$zs_run" 2>/dev/null || skip "no tmpfs can be mounted here"
+  zs_mounted=1
+  old_config
+  start_with_window
+  dd if=/dev/zero of="$zs_run/filler" bs=4k >/dev/null 2>&1
+  check "the file system is full" test "$(df --output=avail "$zs_run" | tail -n1 | tr -d ' ')" -eq 0
+  save_settings
+  check "old settings file intact after saving to a full file system" same_as_old
+  check "no temporary file left behind" no_temp_files
+  check "the program goes on after the failed save" test -n "$(zs_main_window)"
+  rm -f "$zs_run/filler"
+  save_settings
+  check "with room again, the same menu command saves" saved_by_program
+  quit_by_escape
+}
+
+# --- a fullscreen mode the display refuses -----------------------------------------------
+
+fullscreen_refused() {
+  # With no display at all every mode is refused; the box text nests the inner failure.
+  printf 'FullScreen YES\nXRes 800\n' >"$zs_run/zoomscape.config"
+  zs_start -u DISPLAY SDL_VIDEODRIVER=x11
+  check_end 30 "the refused mode"
+  local text='zoomscape: GLwindow::FullScreen() error GENERIC: GLwindow::SetScreen() error GENERIC: failed to set graphics mode'
+  check "box with the nested text (on standard error, where no box can be shown)" grep -qxF "$text" "$zs_run/stderr.txt"
+  local inner outer
+  inner=$(grep -n -m1 '^GLwindow::SetScreen() error GENERIC: failed to set graphics mode $' "$zs_run/zoomscape.log" | cut -d: -f1)
+  outer=$(grep -n -m1 -F "${text#zoomscape: } " "$zs_run/zoomscape.log" | cut -d: -f1)
+  check "log: the inner line (${inner:-none}), then the outer one (${outer:-none})" test "${inner:-9999}" -lt "${outer:-0}"
+  check "settings file left as it was" test "$(cat "$zs_run/zoomscape.config")" = "$(printf 'FullScreen YES\nXRes 800')"
+}
+
+fullscreen_unoffered() {
+  # A size the display does not list: the platform takes the closest mode it offers, so
+  # the run goes on fullscreen instead of failing.
+  printf 'FullScreen YES\nXRes 800\n' >"$zs_run/zoomscape.config"
+  start_with_window
+  read -r sw sh <<<"$(xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')"
+  check "fullscreen on the closest mode (window ${zs_width}x${zs_height}, screen ${sw}x${sh})" test "$zs_width x $zs_height" = "$sw x $sh"
+  quit_by_escape
+  check "no failure of the mode in the log" bash -c "! grep -q 'FullScreen() error' '$zs_run/zoomscape.log'"
+}
+
+# --- the window closed while the popup menu is open ----------------------------------------
+
+close_in_menu() {  # close_in_menu <levels of the menu to open: 1 or 3>
+  start_with_window
+  local x=$((zs_ox + 60)) y=$((zs_oy + 60))
+  xdotool mousemove "$x" "$y" click 3
+  sleep 0.8
+  if [ "$1" -gt 1 ]; then  # into "zoomscape", then "display"
+    xdotool mousemove $((x + 10)) $((y + 14)); sleep 0.4
+    xdotool mousemove $((x + 7 * 9 + 35 + 12)) $((y + 14)); sleep 0.4
+    xdotool mousemove $((x + 7 * 9 + 35 + 10)) $((y + 14 + 51)); sleep 0.4
+    xdotool mousemove $((x + 7 * 9 + 35 + 7 * 13 + 35 + 12)) $((y + 14 + 51)); sleep 0.4
+  fi
+  import -window root "$zs_run/menu-open.png" 2>/dev/null
+  check "the menu is open" test "$(convert "$zs_run/menu-open.png" -format "%[pixel:p{$((x + 20)),$((y + 3))}]" info: 2>/dev/null)" = "srgb(20,20,20)"
+  # Alt+F4 goes to the window manager, which asks the window to close.
+  xdotool key alt+F4
+  check_end 20 "closing the window"
+  log_closed
+}
+
+case $scenario in
+  no-display) no_display unset ;;
+  no-display-server) no_display ":$((900 + RANDOM % 90))" ;;
+  packed-pixels) packed_pixels ;;
+  log-blocked) log_blocked ;;
+  config-folder) config_folder ;;
+  config-garbage) config_garbage ;;
+  config-noise) config_noise ;;
+  save-read-only) save_read_only ;;
+  save-full) save_full ;;
+  fullscreen-refused) fullscreen_refused ;;
+  fullscreen-unoffered) fullscreen_unoffered ;;
+  close-in-menu) close_in_menu 1 ;;
+  close-in-submenu) close_in_menu 3 ;;
+  *) die "unknown scenario $scenario" ;;
+esac
+finish_report
+[ "$failures" -eq 0 ]

@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# Soak run: the real zoomscape under a private Xvfb with openbox for a given time, driven
+# with random keys, cursor moves and every command of the popup menu, its resident memory
+# sampled every 10 s.
+#   tools/soak/run.sh [minutes]          (default 30)
+# Environment: ZOOMSCAPE (the binary; default build/app/zoomscape), SOAK_SEED (random seed),
+# SOAK_KEEP (a folder that receives the samples and the program's files).
+# It fails when the program dies, when its log holds an error line, or when the memory
+# grows by more than 2%: samples are compared in one reference state (windowed 640 x 480,
+# low detail, where every rebuild returns), against the first such sample taken after the
+# warm-up minute, in which every menu command has run once; a picture of another size
+# holds other buffers, so only like is compared with like.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+if [ -z "${ZS_SOAK_INNER:-}" ]; then
+  export ZS_SOAK_INNER=1 WITH_XVFB_WM=1 WITH_XVFB_MODES=1
+  exec "$root/platform/tests/with_xvfb.sh" "$0" "$@"
+fi
+
+minutes=${1:-30}
+zs_program=${ZOOMSCAPE:-$root/build/app/zoomscape}
+[ -x "$zs_program" ] || { echo "soak: no program at $zs_program (set ZOOMSCAPE)" >&2; exit 2; }
+zs_program=$(cd "$(dirname "$zs_program")" && pwd)/$(basename "$zs_program")
+RANDOM=${SOAK_SEED:-$$}
+# shellcheck source=../../app/tests/faults/drive.sh
+. "$root/app/tests/faults/drive.sh"
+
+zs_run=$(mktemp -d "${TMPDIR:-/tmp}/zs-soak.XXXXXX")
+samples=$zs_run/samples.txt
+state_file=$zs_run/state
+sampler_pid=""
+finish() {
+  [ -n "$sampler_pid" ] && kill "$sampler_pid" 2>/dev/null
+  zs_kill
+  if [ -n "${SOAK_KEEP:-}" ]; then mkdir -p "$SOAK_KEEP" && cp -r "$zs_run"/. "$SOAK_KEEP"/; fi
+  rm -rf "$zs_run"
+}
+trap finish EXIT
+
+say() { echo "soak $(date -u +%H:%M:%S) $*"; }
+failures=0
+fail() { say "FAIL: $*"; failures=$((failures + 1)); }
+
+# The display and detail in force, for the sampler: "w640 d0" and so on.
+display=w640
+detail=d0
+set_state() { echo "$display $detail" >"$state_file"; }
+
+sampler() {  # every 10 s: seconds since start, resident KiB, state
+  local t0=$SECONDS rss
+  while :; do
+    rss=$(zs_rss_kib "$zs_pid")
+    [ -n "$rss" ] || break
+    echo "$((SECONDS - t0)) $rss $(cat "$state_file")" >>"$samples"
+    sleep 10
+  done
+}
+
+command_effect() {  # keeps the state and the window up to date after menu command $1
+  local sizes=(640 800 1024)
+  case $1 in
+    50|52|54) display=w${sizes[($1 - 50) / 2]} ;;
+    60|62|64) display=f${sizes[($1 - 60) / 2]} ;;
+    80|82|84) detail=d$(( ($1 - 80) / 2 )) ;;
+  esac
+  set_state
+  case $1 in
+    50|52|54|60|62|64|80|82|84) sleep 1.5 ;;
+    500) zs_close_box "Pix Zoomscape, the guide" || fail "help box from the menu not closed" ;;
+    70) sleep 1
+        local w
+        w=$(zs_main_window)
+        [ -n "$w" ] && timeout 10 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+        sleep 1 ;;
+  esac
+}
+
+run_command() {
+  zs_menu_command "$1" || { fail "menu command $1 could not be driven"; return; }
+  command_effect "$1"
+  commands_run=$((commands_run + 1))
+}
+
+# Keys that leave the program running; "p" comes in pairs (below), so that most of the
+# run has frames.
+keys=(Up Down Up Down s a b z x P S space Return)
+random_key() { xdotool key "${keys[RANDOM % ${#keys[@]}]}"; keys_sent=$((keys_sent + 1)); }
+
+pause_steps() {  # pause_steps <command> (p key or menu 14): pause, single steps, go on
+  local n
+  if [ "$1" = key ]; then xdotool key p; else run_command 14; fi
+  for n in $(seq $((RANDOM % 4 + 1))); do sleep 0.3; xdotool key s; done
+  keys_sent=$((keys_sent + n + 1))
+  sleep 0.5
+  if [ "$1" = key ]; then xdotool key p; keys_sent=$((keys_sent + 1)); else run_command 14; fi
+}
+
+random_move() {
+  local w
+  w=$(zs_main_window)
+  [ -n "$w" ] || return
+  zs_geometry "$w"
+  [ "${zs_width:-0}" -gt 20 ] || return
+  xdotool mousemove $((zs_ox + 5 + RANDOM % (zs_width - 10))) $((zs_oy + 5 + RANDOM % (zs_height - 10)))
+  moves=$((moves + 1))
+}
+
+back_to_reference() {
+  run_command 50
+  run_command 80
+}
+
+# Every command number of the menu but "pause", which comes in pairs (pause_steps), and
+# "quit", which ends the run.
+all_commands=(10 12 20 22 30 34 36 40 41 42 43 44 50 52 54 60 62 64 0 80 82 84 90 92 70 500 504)
+
+set_state
+zs_start
+zs_close_box "Pix Zoomscape, the guide" 30 || { fail "no help box at start"; exit 1; }
+zs_wait_output 30 zs_main_window >/dev/null || { fail "no window"; exit 1; }
+sampler &
+sampler_pid=$!
+say "started pid $zs_pid for $minutes minutes in $zs_run"
+
+commands_run=0 keys_sent=0 moves=0
+start=$SECONDS
+end=$((start + minutes * 60))
+
+# Warm-up: every command once (shuffled), keys and moves between, at least a minute.
+order=$(printf '%s\n' "${all_commands[@]}" | shuf --random-source=<(yes "$RANDOM"))
+for c in $order; do
+  zs_alive || break
+  run_command "$c"
+  random_key
+  random_move
+done
+pause_steps key
+pause_steps menu
+back_to_reference
+while zs_alive && [ $((SECONDS - start)) -lt 60 ]; do random_move; random_key; sleep 1; done
+warmup_end=$((SECONDS - start))
+say "warm-up done after ${warmup_end}s: $commands_run commands"
+
+# Random phase: one action about every second; a return to the reference state now and
+# then, held for long enough to be sampled.
+while zs_alive && [ "$SECONDS" -lt "$end" ]; do
+  case $((RANDOM % 20)) in
+    0|1) run_command "${all_commands[RANDOM % ${#all_commands[@]}]}" ;;
+    2) back_to_reference
+       for _ in $(seq 12); do zs_alive && random_move && sleep 1; done ;;
+    3) pause_steps $([ $((RANDOM % 2)) = 0 ] && echo key || echo menu) ;;
+    4|5|6|7|8) random_move ;;
+    *) random_key ;;
+  esac
+  sleep 0.$((RANDOM % 9 + 1))
+done
+
+# The end: back to the reference state for a last sample, then quit through the menu.
+if zs_alive; then
+  back_to_reference
+  sleep 12
+fi
+alive_at_end=no
+zs_alive && alive_at_end=yes
+# A click can miss a menu row that is being drawn; a second try, and Escape after it, tell
+# a missed click from a program that no longer answers.
+quit_tries=0
+status=hung
+for how in menu menu key; do
+  [ "$alive_at_end" = yes ] || break
+  quit_tries=$((quit_tries + 1))
+  if [ "$how" = menu ]; then run_command 506; else xdotool key Escape; fi
+  zs_finish 20
+  status=$zs_status
+  [ "$status" = hung ] || break
+done
+[ "$quit_tries" -le 1 ] || say "quit took $quit_tries tries (the last by $how)"
+if [ "$status" = hung ]; then
+  import -window root "$zs_run/hung.png" 2>/dev/null
+  xwininfo -root -tree >"$zs_run/windows.txt" 2>&1
+fi
+
+[ "$alive_at_end" = yes ] || fail "the program died during the run"
+[ "$status" = 0 ] || fail "quit ended with status $status"
+log=$zs_run/zoomscape.log
+if [ -f "$log" ]; then
+  errors=$(grep -n -E '\(\) error |failure' "$log")
+  [ -z "$errors" ] || fail "error lines in the log: $errors"
+else
+  fail "no zoomscape.log"
+fi
+[ -s "$samples" ] || { fail "no memory samples"; exit 1; }
+
+# Figures: the reference-state sample after the warm-up is the base.
+read -r base_t base <<<"$(awk -v from="$warmup_end" '$1 >= from && $3 == "w640" && $4 == "d0" {print $1, $2; exit}' "$samples")"
+read -r last_t last <<<"$(awk '$3 == "w640" && $4 == "d0" {t=$1; r=$2} END{print t, r}' "$samples")"
+read -r max_t max max_state <<<"$(awk '$2 > m {m=$2; t=$1; s=$3 " " $4} END{print t, m, s}' "$samples")"
+read -r ref_max <<<"$(awk -v from="$warmup_end" '$1 >= from && $3 == "w640" && $4 == "d0" && $2 > m {m=$2} END{print m}' "$samples")"
+at_minute=$(awk '$1 >= 60 {print $2 " KiB (" $3 " " $4 ")"; exit}' "$samples")
+say "samples: $(wc -l <"$samples"), commands: $commands_run, keys: $keys_sent, moves: $moves"
+say "RSS at 1 min: $at_minute"
+say "RSS max: $max KiB at ${max_t}s ($max_state)"
+if [ -n "${base:-}" ]; then
+  growth=$(awk -v a="$base" -v b="$last" 'BEGIN{printf "%.2f", (b - a) * 100 / a}')
+  worst=$(awk -v a="$base" -v b="$ref_max" 'BEGIN{printf "%.2f", (b - a) * 100 / a}')
+  say "reference state (windowed 640 x 480, low detail): base $base KiB at ${base_t}s, end $last KiB at ${last_t}s, growth $growth%, highest $ref_max KiB ($worst%)"
+  awk -v a="$base" -v b="$ref_max" 'BEGIN{exit !(b > a * 1.02)}' &&
+    fail "memory grew by $worst% in the reference state"
+else
+  fail "no sample in the reference state after the warm-up"
+fi
+echo "per state (first / last / max KiB after the warm-up):"
+awk -v from="$warmup_end" '$1 >= from {k=$3 " " $4; if (!(k in f)) f[k]=$2; l[k]=$2; if ($2 > m[k]) m[k]=$2}
+  END{for (k in f) printf "  %-10s %8d %8d %8d\n", k, f[k], l[k], m[k]}' "$samples" | sort
+
+if [ "$failures" -ne 0 ]; then
+  echo "stderr of the program:"; tail -n 20 "$zs_run/stderr.txt"
+  say "soak FAILED ($failures)"
+  exit 1
+fi
+say "soak passed"
