@@ -163,7 +163,10 @@ int GLwindow::OnCREATE(HWND window, WPARAM, LPARAM) {
     std::fprintf(log, "GL_VENDOR:     %s \n", GLText(GL_VENDOR));
     std::fprintf(log, "GL_RENDERER:   %s \n", GLText(GL_RENDERER));
     std::fprintf(log, "GL_VERSION:    %s \n", GLText(GL_VERSION));
-    std::fprintf(log, "GL_EXTENSIONS: %s \n\n", GLText(GL_EXTENSIONS));
+    // The list the extension checks read, window-system names included, so that the log
+    // shows what the program will find.
+    const char* extensions = GetExtensionsString();
+    std::fprintf(log, "GL_EXTENSIONS: %s \n\n", extensions ? extensions : "");
   }
   return 1;
 }

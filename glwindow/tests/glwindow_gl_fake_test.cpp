@@ -1,9 +1,13 @@
 // The window's OpenGL side on the scripted platform: pixel formats, palette, context,
 // creation failures, and the display-mode list.
 
+#include <GL/gl.h>
+
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "glwindow/tests/egl_context.h"
 #include "glwindow/tests/fake_fixture.h"
 
 namespace glwindow_test {
@@ -105,6 +109,26 @@ TEST_F(OpenGLSideTest, CreationLogsEveryFormatAndTheChosenOne) {
   EXPECT_EQ(fake::GetWindowState(window->hWnd).pixelFormat, 2);
   EXPECT_EQ(fake::CurrentContext(), window->hRC);
   EXPECT_FALSE(window->destroying);
+}
+
+// The extension checks read the driver's list followed by the window-system names the
+// platform provides; the log line must show that same list, or a log would deny an
+// extension the program goes on to use.
+TEST_F(OpenGLSideTest, ExtensionLineIsTheListTheChecksRead) {
+  EglContext gl;
+  ASSERT_TRUE(gl.ok()) << "no surfaceless OpenGL context";
+  fake::SetWindowSystemExtensions("WGL_EXT_swap_control");
+  AttachLog();
+  InitWindow();
+  ASSERT_TRUE(window->Windowed(640, 480));
+  std::string list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  ASSERT_NE(list.find("GL_EXT_packed_pixels"), std::string::npos);
+  if (!list.empty() && list.back() != ' ') list += ' ';
+  list += "WGL_EXT_swap_control";
+  const std::string line = "GL_EXTENSIONS: " + list + " \n\n";
+  EXPECT_NE(log.Text().find(line), std::string::npos) << "expected the line\n" << line << "\ngot the log\n"
+                                                       << log.Text();
+  EXPECT_TRUE(GLwindow::IsExtensionSupported("WGL_EXT_swap_control"));
 }
 
 TEST_F(OpenGLSideTest, WithoutALogTheFormatsAreStillWalkedAndPfdIsLeftAlone) {
