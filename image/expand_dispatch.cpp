@@ -11,17 +11,13 @@ RowPath InitialPath() {
   return RowPath::kAvx2;
 }
 
-// The path shared by Pix16::Expand and ConvertRows; read at every strip, set once.
+// The path Pix16::Expand takes; read at every strip, set once.
 std::atomic<RowPath>& PathInUse() {
   static std::atomic<RowPath> path{InitialPath()};
   return path;
 }
 
 }  // namespace
-
-void ConvertRowPlain(const uint16_t* from, uint16_t* to, uint32_t count, const ColorTable& table) {
-  for (uint32_t x = 0; x < count; ++x) to[x] = table.entry[from[x]];
-}
 
 bool ProcessorHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -50,10 +46,4 @@ ExpandRowFunction ExpandRowFor(RowPath path) {
   return path == RowPath::kAvx2 ? ExpandRowAvx2 : ExpandRowPlain;
 }
 
-ConvertRowFunction ConvertRowFor(RowPath path) {
-  return path == RowPath::kAvx2 ? ConvertRowAvx2 : ConvertRowPlain;
-}
-
 ExpandRowFunction ChosenExpandRow() { return ExpandRowFor(ChosenRowPath()); }
-
-ConvertRowFunction ChosenConvertRow() { return ConvertRowFor(ChosenRowPath()); }

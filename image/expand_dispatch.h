@@ -1,7 +1,10 @@
 #pragma once
-// The row functions of the synthesis's hot path, and the choice between their two forms:
+// The row expansion, the synthesis's hot path, and the choice between its two forms:
 // vectorised (AVX2) where the processor has it, plain everywhere else. The plain form is the
 // reference; the vector form gives the same pictures, generator state and `last` bit for bit.
+//
+// The display conversion has one form: measured, its plain table lookups run faster than
+// AVX2 gathers of the 16-bit entries, so Pix16::ConvertRows keeps them on both paths.
 //
 // The choice is made once, on first use: AVX2 if the processor offers it, unless the
 // environment has ZOOMSCAPE_PLAIN_EXPAND=1 (to run everything on the reference path, for
@@ -10,24 +13,15 @@
 
 #include <cstdint>
 
-#include "image/color_table.h"
 #include "image/expand_row.h"
 #include "image/random_source.h"
 
 enum class RowPath { kPlain, kAvx2 };
 
-// Converts `count` HSV pixels to display pixels through the table. `from` and `to` must not
-// overlap.
-using ConvertRowFunction = void (*)(const uint16_t* from, uint16_t* to, uint32_t count,
-                                    const ColorTable& table);
-
-void ConvertRowPlain(const uint16_t* from, uint16_t* to, uint32_t count, const ColorTable& table);
-
-// The vector forms. Only to be called where ProcessorHasAvx2(). The row expansion takes the
-// plain route itself for what it does not handle: rows under 8 source pixels, a pixel with
-// bit 15 set, a noise table other than the standard one, or generator indices out of step.
+// The vector form. Only to be called where ProcessorHasAvx2(). It takes the plain route
+// itself for what it does not handle: rows under 8 source pixels, a pixel with bit 15 set, a
+// noise table other than the standard one, or generator indices out of step.
 void ExpandRowAvx2(const ExpandRowJob& job, RandomSource& random);
-void ConvertRowAvx2(const uint16_t* from, uint16_t* to, uint32_t count, const ColorTable& table);
 
 bool ProcessorHasAvx2();
 // True when ZOOMSCAPE_PLAIN_EXPAND is set to 1 in the environment.
@@ -40,7 +34,5 @@ RowPath ChosenRowPath();
 bool UseRowPath(RowPath path);
 const char* RowPathName(RowPath path);
 
+// The row function of a path; the one in use is ChosenExpandRow(), in expand_row.h.
 ExpandRowFunction ExpandRowFor(RowPath path);
-ConvertRowFunction ConvertRowFor(RowPath path);
-// The conversion of the path in use (the expansion's is ChosenExpandRow, in expand_row.h).
-ConvertRowFunction ChosenConvertRow();

@@ -1,19 +1,21 @@
-// The vectorised row expansion and display conversion. This file alone is compiled for AVX2;
+// The vectorised row expansion. This file alone is compiled for AVX2;
 // it must define nothing that other files could share (no inline function from a header is
 // used here, everything of its own is in the anonymous namespace), or the linker could hand
 // an AVX2 copy of it to the plain code on a processor without AVX2.
 //
 // Layout: one 32-bit lane per source pixel. Its block's top pair (TL | TR << 16) and bottom
 // pair (BL | BR << 16) are each formed in one lane, so eight source pixels give eight pair
-// words of the top row and eight of the bottom row, stored as they stand. Each 16-bit half
+// words of the top row and eight of the bottom row, stored as they stand. The candidates are
+// paired the same way (the left pixel's candidate low, the right pixel's high). Each 16-bit half
 // of a lane works on one output pixel: hue chosen on the whole word with 16-bit operations,
 // saturation and value side by side as two bytes (value low, saturation high) with 8-bit
 // operations.
 //
-// Noise: the four corners of one channel read four overlapping 4-bit fields that lie in 12
-// consecutive bits of the random word, at the same relative places for all three channels.
-// A table indexed by level (4 bits) and those 12 bits gives the four offsets at once, so a
-// block costs three table reads (one gather per channel for eight pixels) instead of twelve.
+// Noise: the offsets of the four corners of one channel come from one table row (the level)
+// at four columns (4-bit fields of the random word). The table is looked up in registers: a
+// row is antisymmetric (column c gives minus column 15 - c), so a level and a column 0..7 of
+// the positive half pick a magnitude among 128 bytes, eight 16-byte shuffles selected by the
+// level's upper bits, and the column's top bit gives the sign.
 //
 // Random words: a row's words are drawn first, eight additions at a time (the lag of 24
 // leaves every word of a group of eight independent of the others), into a history kept in
@@ -28,38 +30,75 @@
 
 namespace {
 
-// ---- Corner noise table ----
+// ---- Noise offsets ----
 
-constexpr uint32_t kFieldBits = 12;
-constexpr uint32_t kFieldWindows = 1u << kFieldBits;
-
-struct CornerNoise {
-  NoiseTable source;  // the offsets the entries were made from
-  // [level << 12 | twelve bits of the word]: offsets for TL, TR, BL, BR as bytes 0..3.
-  int32_t entry[16 * kFieldWindows];
-
-  CornerNoise() {
-    for (uint32_t level = 0; level < 16; ++level) {
-      const int32_t* row = source.offset[level];
-      for (uint32_t f = 0; f < kFieldWindows; ++f) {
-        const uint32_t tl = static_cast<uint8_t>(row[f & 15]);
-        const uint32_t tr = static_cast<uint8_t>(row[(f >> 3) & 15]);
-        const uint32_t bl = static_cast<uint8_t>(row[(f >> 5) & 15]);
-        const uint32_t br = static_cast<uint8_t>(row[(f >> 8) & 15]);
-        entry[level << kFieldBits | f] = static_cast<int32_t>(tl | tr << 8 | bl << 16 | br << 24);
-      }
-    }
-  }
+// The magnitudes of the positive half of the table: row r holds levels 2r and 2r + 1, eight
+// columns each (column 8 + c of the level at byte 8 * (level & 1) + c), in both lanes.
+struct NoiseRows {
+  __m256i row[8];
 };
 
-const CornerNoise& StandardCornerNoise() {
-  static const CornerNoise table;
+const NoiseTable& StandardNoise() {
+  static const NoiseTable table;
   return table;
 }
 
-// The offsets must fit a byte; the standard table's lie in -7..7.
-bool SameNoise(const NoiseTable& noise, const CornerNoise& corners) {
-  return std::memcmp(noise.offset, corners.source.offset, sizeof noise.offset) == 0;
+// The register lookup relies on the standard table's shape (antisymmetric rows, offsets in
+// -127..127); any other table takes the plain path.
+bool IsStandardNoise(const NoiseTable& noise) {
+  return std::memcmp(noise.offset, StandardNoise().offset, sizeof noise.offset) == 0;
+}
+
+NoiseRows MakeNoiseRows(const NoiseTable& noise) {
+  NoiseRows rows;
+  for (int r = 0; r < 8; ++r) {
+    alignas(32) int8_t bytes[32];
+    for (int half = 0; half < 2; ++half) {
+      for (int c = 0; c < 8; ++c) {
+        const int8_t magnitude = static_cast<int8_t>(noise.offset[2 * r + half][8 + c]);
+        bytes[8 * half + c] = magnitude;
+        bytes[16 + 8 * half + c] = magnitude;
+      }
+    }
+    rows.row[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+  }
+  return rows;
+}
+
+// The offsets of one channel for the four corners of eight blocks, as bytes TL, TR, BL, BR of
+// each pixel's lane. `level` holds the level (0..15) in each lane; `bits` the random word
+// moved so that the channel's fields start at bits 0, 3, 5 and 8.
+inline __m256i CornerOffsets(const NoiseRows& rows, __m256i level, __m256i bits) {
+  // Columns: field q into byte q (only the low four bits of each byte are kept).
+  const __m256i byte1 = _mm256_set1_epi32(0x0000FF00);
+  const __m256i byte3 = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m256i c01 = _mm256_blendv_epi8(bits, _mm256_slli_epi32(bits, 5), byte1);
+  const __m256i c23 =
+      _mm256_blendv_epi8(_mm256_slli_epi32(bits, 11), _mm256_slli_epi32(bits, 16), byte3);
+  const __m256i column = _mm256_and_si256(_mm256_blend_epi16(c01, c23, 0xAA),
+                                          _mm256_set1_epi8(15));
+  // The level in all four bytes of the lane.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0,
+                                          0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i levels = _mm256_shuffle_epi8(level, spread);
+  // Columns 0..7 are the negatives of columns 15..8.
+  const __m256i negative = _mm256_cmpgt_epi8(_mm256_set1_epi8(8), column);
+  const __m256i half = _mm256_and_si256(_mm256_xor_si256(column, negative), _mm256_set1_epi8(7));
+  const __m256i index = _mm256_or_si256(
+      half, _mm256_and_si256(_mm256_slli_epi16(levels, 3), _mm256_set1_epi8(8)));
+  // Level bits 1, 2 and 3 moved to each byte's top bit, where blendv reads them.
+  const __m256i bit1 = _mm256_slli_epi16(levels, 6);
+  const __m256i bit2 = _mm256_slli_epi16(levels, 5);
+  const __m256i bit3 = _mm256_slli_epi16(levels, 4);
+  __m256i pick[8];
+  for (int r = 0; r < 8; ++r) pick[r] = _mm256_shuffle_epi8(rows.row[r], index);
+  const __m256i p01 = _mm256_blendv_epi8(pick[0], pick[1], bit1);
+  const __m256i p23 = _mm256_blendv_epi8(pick[2], pick[3], bit1);
+  const __m256i p45 = _mm256_blendv_epi8(pick[4], pick[5], bit1);
+  const __m256i p67 = _mm256_blendv_epi8(pick[6], pick[7], bit1);
+  const __m256i magnitude = _mm256_blendv_epi8(_mm256_blendv_epi8(p01, p23, bit2),
+                                               _mm256_blendv_epi8(p45, p67, bit2), bit3);
+  return _mm256_sign_epi8(magnitude, _mm256_or_si256(negative, _mm256_set1_epi8(1)));
 }
 
 // ---- Random words ----
@@ -119,9 +158,20 @@ void Slide(History& history, uint32_t steps) {
 
 // ---- Blocks ----
 
+// Eight pixels, one per 32-bit lane.
 inline __m256i Widen(const uint16_t* p) {
   return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
+
+// Eight pixels spread for pairing: pixels 0-3 in the low half of the low lane, 4-7 in the
+// low half of the high lane.
+inline __m256i Spread(const uint16_t* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return _mm256_permute4x64_epi64(_mm256_castsi128_si256(x), 0x50);
+}
+
+// Pair lanes: left pixel from `left` in the low half, right pixel from `right` in the high.
+inline __m256i Pair(__m256i left, __m256i right) { return _mm256_unpacklo_epi16(left, right); }
 
 // Saturation in the high byte, value in the low byte of each 16-bit half.
 inline __m256i SatVal(__m256i x) {
@@ -173,58 +223,57 @@ inline __m256i PairPixels(const Candidates& word, const Candidates& bytes, __m25
   return _mm256_or_si256(hue, packed);
 }
 
-// The noise-table index of one channel: level in bits 12-15 (the centre's bits that pick
-// it, moved there, plus the offset), the channel's twelve bits of the word below.
-inline __m256i NoiseIndex(__m256i centreMoved, __m256i offset, __m256i fields) {
-  const __m256i level = _mm256_and_si256(_mm256_add_epi32(centreMoved, offset),
-                                         _mm256_set1_epi32(0xF000));
-  return _mm256_or_si256(level, _mm256_and_si256(fields, _mm256_set1_epi32(0xFFF)));
-}
-
 struct RowInputs {
   const uint16_t* above;
   const uint16_t* middle;
   const uint16_t* below;
   uint16_t* top;
   uint16_t* bottom;
-  __m256i hueOffset, satOffset, valOffset;  // each shifted to bit 12
-  const int32_t* noise;
+  __m256i hueOffset, satOffset, valOffset;
+  NoiseRows noise;
 };
 
-// The blocks of source pixels i .. i + 7 with their random words.
-inline void EightBlocks(const RowInputs& in, uint32_t i, const uint32_t* words) {
-  const __m256i a0 = Widen(in.above + i), a1 = Widen(in.above + i + 1),
-                a2 = Widen(in.above + i + 2);
-  const __m256i m0 = Widen(in.middle + i), m1 = Widen(in.middle + i + 1),
-                m2 = Widen(in.middle + i + 2);
-  const __m256i b0 = Widen(in.below + i), b1 = Widen(in.below + i + 1),
-                b2 = Widen(in.below + i + 2);
-  const __m256i a1s = _mm256_slli_epi32(a1, 16), a2s = _mm256_slli_epi32(a2, 16);
-  const __m256i m1s = _mm256_slli_epi32(m1, 16), m2s = _mm256_slli_epi32(m2, 16);
-  const __m256i b1s = _mm256_slli_epi32(b1, 16), b2s = _mm256_slli_epi32(b2, 16);
+// The corner offsets of source pixels i .. i + 7 with their random words, for EightBlocks:
+// hue, saturation and value. Done apart from the blocks, the lookups and the blocks each fit
+// the sixteen vector registers.
+inline void EightNoises(const RowInputs& in, uint32_t i, const uint32_t* words, __m256i* noise) {
+  const __m256i c = Widen(in.middle + i + 1);
+  // Levels: hue from the centre's bits 6-9, saturation from bits 1-4, value from bits 11-14.
+  const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+  const __m256i fifteen = _mm256_set1_epi32(15);
+  const __m256i hueLevel =
+      _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(c, 6), in.hueOffset), fifteen);
+  const __m256i satLevel =
+      _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(c, 1), in.satOffset), fifteen);
+  const __m256i valLevel =
+      _mm256_and_si256(_mm256_add_epi32(_mm256_srli_epi32(c, 11), in.valOffset), fifteen);
+  noise[0] = CornerOffsets(in.noise, hueLevel, w);
+  noise[1] = CornerOffsets(in.noise, satLevel, _mm256_srli_epi32(w, 10));
+  noise[2] = CornerOffsets(in.noise, valLevel, _mm256_srli_epi32(w, 20));
+}
+
+// The blocks of source pixels i .. i + 7 with their corner offsets.
+inline void EightBlocks(const RowInputs& in, uint32_t i, const __m256i* noise) {
+  const __m256i a0 = Spread(in.above + i), a1 = Spread(in.above + i + 1),
+                a2 = Spread(in.above + i + 2);
+  const __m256i m0 = Spread(in.middle + i), m1 = Spread(in.middle + i + 1),
+                m2 = Spread(in.middle + i + 2);
+  const __m256i b0 = Spread(in.below + i), b1 = Spread(in.below + i + 1),
+                b2 = Spread(in.below + i + 2);
 
   // Top pair TL | TR: A = left | above, D = above left | above right, B = above | right.
   // Bottom pair BL | BR: A = below | right, D = below left | below right, B = left | below.
-  const Candidates topWord{_mm256_or_si256(m0, a1s), _mm256_or_si256(a0, a2s),
-                           _mm256_or_si256(a1, m2s)};
-  const Candidates bottomWord{_mm256_or_si256(b1, m2s), _mm256_or_si256(b0, b2s),
-                              _mm256_or_si256(m0, b1s)};
+  const Candidates topWord{Pair(m0, a1), Pair(a0, a2), Pair(a1, m2)};
+  const Candidates bottomWord{Pair(b1, m2), Pair(b0, b2), Pair(m0, b1)};
   const Candidates topBytes{SatVal(topWord.a), SatVal(topWord.d), SatVal(topWord.b)};
   const Candidates bottomBytes{SatVal(bottomWord.a), SatVal(bottomWord.d),
                                SatVal(bottomWord.b)};
-  const __m256i centre = _mm256_or_si256(m1, m1s);
+  const __m256i centre = Pair(m1, m1);
   const __m256i centreBytes = SatVal(centre);
 
-  // Levels: hue from the centre's bits 6-9, saturation from bits 1-4, value from bits 11-14.
-  const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
-  const __m256i hueIndex = NoiseIndex(_mm256_slli_epi32(m1, 6), in.hueOffset, w);
-  const __m256i satIndex =
-      NoiseIndex(_mm256_slli_epi32(m1, 11), in.satOffset, _mm256_srli_epi32(w, 10));
-  const __m256i valIndex =
-      NoiseIndex(_mm256_slli_epi32(m1, 1), in.valOffset, _mm256_srli_epi32(w, 20));
-  const __m256i hueNoise = _mm256_i32gather_epi32(in.noise, hueIndex, 4);
-  const __m256i satNoise = _mm256_i32gather_epi32(in.noise, satIndex, 4);
-  const __m256i valNoise = _mm256_i32gather_epi32(in.noise, valIndex, 4);
+  const __m256i hueNoise = _mm256_load_si256(noise);
+  const __m256i satNoise = _mm256_load_si256(noise + 1);
+  const __m256i valNoise = _mm256_load_si256(noise + 2);
 
   // Hue offsets into the high byte of each half, then up two more bits to bits 10-15: the
   // addition then wraps the hue modulo 32 by itself.
@@ -251,13 +300,20 @@ inline void EightBlocks(const RowInputs& in, uint32_t i, const uint32_t* words) 
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(in.bottom + 2 * i), bottom);
 }
 
-// Source pixels first .. first + n - 1 (n >= 8) with their words. A last group that would
-// run past the end is moved back to end there: it recomputes a few blocks with the same
-// words, which gives the same values.
+// Source pixels first .. first + n - 1 (8 <= n <= kChunk) with their words. A last group
+// that would run past the end is moved back to end there: it recomputes a few blocks with
+// the same words, which gives the same values.
 void Span(const RowInputs& in, uint32_t first, uint32_t n, const uint32_t* words) {
-  uint32_t q = 0;
-  for (; q + 8 <= n; q += 8) EightBlocks(in, first + q, words + q);
-  if (q < n) EightBlocks(in, first + n - 8, words + n - 8);
+  __m256i noise[3 * (kChunk / 8 + 1)];
+  const uint32_t groups = (n + 7) / 8;
+  for (uint32_t g = 0; g < groups; ++g) {
+    const uint32_t q = g + 1 < groups || n % 8 == 0 ? 8 * g : n - 8;
+    EightNoises(in, first + q, words + q, noise + 3 * g);
+  }
+  for (uint32_t g = 0; g < groups; ++g) {
+    const uint32_t q = g + 1 < groups || n % 8 == 0 ? 8 * g : n - 8;
+    EightBlocks(in, first + q, noise + 3 * g);
+  }
 }
 
 // Does any of the row's source pixels have bit 15 set? Such pixels lie outside the HSV
@@ -278,9 +334,8 @@ bool AnyHighBit(const uint16_t* row, uint32_t count) {
 
 void ExpandRowAvx2(const ExpandRowJob& job, RandomSource& random) {
   const uint32_t count = job.count;
-  const CornerNoise& corners = StandardCornerNoise();
   // Each row reads count + 2 pixels of each source row.
-  if (count < 8 || !IndicesInStep(random) || !SameNoise(*job.noise, corners) ||
+  if (count < 8 || !IndicesInStep(random) || !IsStandardNoise(*job.noise) ||
       AnyHighBit(job.above, count + 2) || AnyHighBit(job.middle, count + 2) ||
       AnyHighBit(job.below, count + 2)) {
     ExpandRowPlain(job, random);
@@ -291,10 +346,10 @@ void ExpandRowAvx2(const ExpandRowJob& job, RandomSource& random) {
                      job.below,
                      job.top,
                      job.bottom,
-                     _mm256_set1_epi32(static_cast<int32_t>(job.hueOffset << 12)),
-                     _mm256_set1_epi32(static_cast<int32_t>(job.satOffset << 12)),
-                     _mm256_set1_epi32(static_cast<int32_t>(job.valOffset << 12)),
-                     corners.entry};
+                     _mm256_set1_epi32(static_cast<int32_t>(job.hueOffset & 15)),
+                     _mm256_set1_epi32(static_cast<int32_t>(job.satOffset & 15)),
+                     _mm256_set1_epi32(static_cast<int32_t>(job.valOffset & 15)),
+                     MakeNoiseRows(*job.noise)};
 
   History history;
   LoadHistory(random, history);
@@ -317,48 +372,16 @@ void ExpandRowAvx2(const ExpandRowJob& job, RandomSource& random) {
     stepsTaken += steps;
     done += n;
   }
-  const int k = static_cast<int>((static_cast<uint32_t>(random.k) - 1 + kLong - stepsTaken % kLong) % kLong) + 1;
-  StoreHistory(history, k, random);
-  random.k = k;
-  random.j = (k + 23) % 55 + 1;
+  // k (and j with it) moved down once per step.
+  const uint32_t k = (static_cast<uint32_t>(random.k) - 1 + kLong - stepsTaken % kLong) % kLong + 1;
+  StoreHistory(history, static_cast<int>(k), random);
+  random.k = static_cast<int>(k);
+  random.j = static_cast<int>((k + 23) % 55 + 1);
   random.last = lastWord;
 }
 
-void ConvertRowAvx2(const uint16_t* from, uint16_t* to, uint32_t count, const ColorTable& table) {
-  if (count < 16) {
-    for (uint32_t x = 0; x < count; ++x) to[x] = table.entry[from[x]];
-    return;
-  }
-  // A 16-bit entry is gathered as the aligned 32-bit word that holds it (entries 2m and
-  // 2m + 1), then shifted down by 16 for an odd index: no read leaves the table.
-  const int* pairs = reinterpret_cast<const int*>(table.entry);
-  const __m256i low15 = _mm256_set1_epi32(0x7FFF);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-  auto eight = [&](__m128i hsv) {
-    const __m256i index = _mm256_and_si256(_mm256_cvtepu16_epi32(hsv), low15);
-    const __m256i pair = _mm256_i32gather_epi32(pairs, _mm256_srli_epi32(index, 1), 4);
-    const __m256i shift = _mm256_slli_epi32(_mm256_and_si256(index, one), 4);
-    return _mm256_and_si256(_mm256_srlv_epi32(pair, shift), low16);
-  };
-  auto sixteen = [&](uint32_t x) {
-    const __m256i hsv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
-    const __m256i lo = eight(_mm256_castsi256_si128(hsv));
-    const __m256i hi = eight(_mm256_extracti128_si256(hsv, 1));
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), packed);
-  };
-  uint32_t x = 0;
-  for (; x + 16 <= count; x += 16) sixteen(x);
-  if (x < count) sixteen(count - 16);
-}
-
-#else  // not an x86 processor: ProcessorHasAvx2() is false, these are never chosen
+#else  // not an x86 processor: ProcessorHasAvx2() is false, this is never chosen
 
 void ExpandRowAvx2(const ExpandRowJob& job, RandomSource& random) { ExpandRowPlain(job, random); }
-
-void ConvertRowAvx2(const uint16_t* from, uint16_t* to, uint32_t count, const ColorTable& table) {
-  ConvertRowPlain(from, to, count, table);
-}
 
 #endif

@@ -278,35 +278,11 @@ TEST(ExpandSimd, StripDivisionDoesNotChangeTheVectorResult) {
   EXPECT_TRUE(SameGenerator(a->random, c->random));
 }
 
-TEST(ExpandSimd, ConversionMatchesThePlainOne) {
-  REQUIRE_AVX2();
-  auto table = std::make_unique<ColorTable>();
-  table->Build();
-  // Every HSV pixel, both halves of every gathered word, the last entry included.
-  std::vector<uint16_t> all(ColorTable::kEntries);
-  for (uint32_t i = 0; i < ColorTable::kEntries; ++i) all[i] = static_cast<uint16_t>(i);
-  std::vector<uint16_t> plain(all.size()), vector(all.size());
-  ConvertRowPlain(all.data(), plain.data(), ColorTable::kEntries, *table);
-  ConvertRowAvx2(all.data(), vector.data(), ColorTable::kEntries, *table);
-  EXPECT_TRUE(plain == vector);
-  // Short rows and tails, reversed so that neighbouring pixels differ in parity.
-  for (uint32_t count = 0; count <= 40; ++count) {
-    std::vector<uint16_t> p(count + 1, 0xAAAA), v(count + 1, 0xAAAA);
-    std::vector<uint16_t> input(count);
-    for (uint32_t x = 0; x < count; ++x) input[x] = static_cast<uint16_t>((32767 - x * 977) & 0x7FFF);
-    ConvertRowPlain(input.data(), p.data(), count, *table);
-    ConvertRowAvx2(input.data(), v.data(), count, *table);
-    EXPECT_TRUE(p == v) << "count " << count;
-    EXPECT_EQ(v[count], 0xAAAA) << "count " << count << ": wrote past the row";
-  }
-}
-
 TEST(ExpandSimd, PathIsChosenFromProcessorAndEnvironment) {
   const RowPath expected =
       PlainPathRequested() || !ProcessorHasAvx2() ? RowPath::kPlain : RowPath::kAvx2;
   EXPECT_EQ(ChosenRowPath(), expected) << RowPathName(ChosenRowPath());
   EXPECT_EQ(ChosenExpandRow(), ExpandRowFor(expected));
-  EXPECT_EQ(ChosenConvertRow(), ConvertRowFor(expected));
   PathGuard guard;
   EXPECT_TRUE(UseRowPath(RowPath::kPlain));
   EXPECT_EQ(ChosenExpandRow(), &ExpandRowPlain);
