@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "image/convert_row.h"
 #include "image/expand_row.h"
 
 namespace {
@@ -161,7 +162,7 @@ int Pix16::ConvertRows(uint32_t first, uint32_t last) {
   for (uint32_t y = first;; ++y) {
     const uint16_t* from = next + static_cast<size_t>(y) * width;
     auto* to = reinterpret_cast<uint16_t*>(display.pixels + static_cast<size_t>(y) * display.pitch);
-    for (uint32_t x = 0; x < columns; ++x) to[x] = colorTable[from[x]];
+    ConvertRow(from, to, columns, colorTable);
     if (y == last) break;
   }
   return 1;

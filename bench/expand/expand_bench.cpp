@@ -84,7 +84,7 @@ void BM_ExpandOnly(benchmark::State& state, RowPath path) {
 BENCHMARK_CAPTURE(BM_ExpandOnly, plain, RowPath::kPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExpandOnly, avx2, RowPath::kAvx2)->Unit(benchmark::kMillisecond);
 
-// The conversion is the same on both paths: table lookups one pixel at a time.
+// The conversion is the same on both paths: plain table lookups, eight pixels a round.
 void BM_ConvertAll(benchmark::State& state) {
   auto pix = GrownPicture();
   for (auto _ : state) {
@@ -95,8 +95,26 @@ void BM_ConvertAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertAll)->Unit(benchmark::kMillisecond);
 
+// Alternatives measured and left out. One pixel a round: as fast as eight where the loop
+// happens to sit well in the instruction fetch, much slower where it does not.
+[[gnu::noinline]] void ConvertByPixel(const uint16_t* from, uint16_t* to, size_t count,
+                                      const ColorTable& table) {
+  for (size_t x = 0; x < count; ++x) to[x] = table.entry[from[x]];
+}
+
+void BM_ConvertAllByPixel(benchmark::State& state) {
+  auto pix = GrownPicture();
+  auto* to = reinterpret_cast<uint16_t*>(pix->Display().pixels);
+  for (auto _ : state) {
+    ConvertByPixel(pix->next, to, size_t{kWidth} * kHeight, pix->colorTable);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+}
+BENCHMARK(BM_ConvertAllByPixel)->Unit(benchmark::kMillisecond);
+
 #if defined(__x86_64__)
-// The alternative that was measured and left out: AVX2 gathers of the aligned 32-bit word
+// AVX2 gathers of the aligned 32-bit word
 // holding each 16-bit entry, eight pixels at a time.
 [[gnu::target("avx2")]] void ConvertByGather(const uint16_t* from, uint16_t* to, size_t count,
                                              const ColorTable& table) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "image/convert_row.h"
 #include "image/expand_dispatch.h"
 #include "image/pix16.h"
 
@@ -276,6 +277,25 @@ TEST(ExpandSimd, StripDivisionDoesNotChangeTheVectorResult) {
   EXPECT_EQ(std::memcmp(a->next, c->next, 200 * 100 * 2), 0);
   EXPECT_TRUE(SameGenerator(a->random, b->random));
   EXPECT_TRUE(SameGenerator(a->random, c->random));
+}
+
+TEST(ConvertRow, EveryEntryAndEveryTailLength) {
+  auto table = std::make_unique<ColorTable>();
+  table->Build();
+  std::vector<uint16_t> all(ColorTable::kEntries), out(ColorTable::kEntries + 1, 0xAAAA);
+  for (uint32_t i = 0; i < ColorTable::kEntries; ++i) all[i] = static_cast<uint16_t>(32767 - i);
+  ConvertRow(all.data(), out.data(), ColorTable::kEntries, *table);
+  for (uint32_t i = 0; i < ColorTable::kEntries; ++i) {
+    ASSERT_EQ(out[i], table->entry[all[i]]) << "pixel " << i;
+  }
+  EXPECT_EQ(out[ColorTable::kEntries], 0xAAAA);
+  // Lengths around the eight-pixel rounds: nothing written past the row.
+  for (uint32_t count = 0; count <= 25; ++count) {
+    std::vector<uint16_t> row(count + 1, 0xAAAA);
+    ConvertRow(all.data() + 1000, row.data(), count, *table);
+    for (uint32_t x = 0; x < count; ++x) ASSERT_EQ(row[x], table->entry[all[1000 + x]]) << count;
+    EXPECT_EQ(row[count], 0xAAAA) << "count " << count;
+  }
 }
 
 TEST(ExpandSimd, PathIsChosenFromProcessorAndEnvironment) {
