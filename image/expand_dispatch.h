@@ -3,8 +3,8 @@
 // vectorised (AVX2) where the processor has it, plain everywhere else. The plain form is the
 // reference; the vector form gives the same pictures, generator state and `last` bit for bit.
 //
-// The display conversion has one form: measured, its plain table lookups run faster than
-// AVX2 gathers of the 16-bit entries, so Pix16::ConvertRows keeps them on both paths.
+// The display conversion has one form on both paths (ConvertRow, convert_row.h): plain table
+// lookups measured faster than AVX2 gathers of the 16-bit entries.
 //
 // The choice is made once, on first use: AVX2 if the processor offers it, unless the
 // environment has ZOOMSCAPE_PLAIN_EXPAND=1 (to run everything on the reference path, for

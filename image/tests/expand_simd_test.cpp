@@ -1,11 +1,11 @@
-// The vector row functions against the plain ones they must match bit for bit: pictures,
+// The vector row expansion against the plain one it must match bit for bit: pictures,
 // generator state and `last`, for rows of every length class, foci, level offsets and strip
-// divisions; and the choice between the two paths.
+// divisions; the choice between the two paths; and the row conversion against the table.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
