@@ -178,7 +178,9 @@ double Median(std::vector<double> times) {
 
 // Every iteration: one plain cycle, then a vector cycle and a memcpy, each run twice and
 // timed the second time (with its own data in the caches, as in a run of cycles); the
-// counters are from the medians.
+// counters are from the medians. Sharing the caches with two pictures, the memcpy here is
+// slower than in BM_MemcpyCycleOutput, which copies nothing else; vector_over_memcpy is
+// against this one, and BM_Cycle/avx2 over BM_MemcpyCycleOutput is the stricter ratio.
 void BM_Summary(benchmark::State& state) {
   if (!ProcessorHasAvx2()) {
     state.SkipWithError("this processor lacks the vector path");
