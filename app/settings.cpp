@@ -209,8 +209,21 @@ int ReadLine(char* buffer, int capacity, FILE* stream) {
   return length;
 }
 
+// Only a plain file is read. A named pipe with no writer would block the start for good,
+// and a device such as /dev/zero never ends; opening without blocking lets the type be
+// checked before any read.
+static FILE* OpenPlainFile(const char* name) {
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  FILE* file = nullptr;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(fd, "r");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 bool ReadConfig(Settings& s, const char* name) {
-  FILE* file = std::fopen(name, "r");
+  FILE* file = OpenPlainFile(name);
   if (file == nullptr) return false;
   char line[kLineCapacity];
   while (ReadLine(line, kLineCapacity, file) > 0) HandleLine(s, line);
