@@ -14,6 +14,7 @@ function(zoomscape_fault_tests)
     list(APPEND fault_tests zoomscape_fault_${scenario})
   endforeach()
   foreach(scenario packed-pixels log-blocked config-folder config-garbage config-noise
+                   config-fifo config-device
                    save-read-only save-full fullscreen-unoffered close-in-menu close-in-submenu)
     add_test(NAME zoomscape_fault_${scenario}
              COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1

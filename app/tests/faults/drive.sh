@@ -90,6 +90,8 @@ zs_menu_path() {
   esac
 }
 
+# The waits (zs_open_wait, zs_hover_wait, zs_click_wait) can be lengthened for a program
+# that draws slowly, under valgrind for instance.
 # Rows are pointed at near their left end: a pointer that moves along the left side never
 # seems to head for a submenu already open on the right, which ImGui would keep open.
 zs_menu_command() {  # zs_menu_command <number> [client x] [client y]: right click, then the path
@@ -101,22 +103,22 @@ zs_menu_command() {  # zs_menu_command <number> [client x] [client y]: right cli
   x=$((zs_ox + ${2:-40}))
   y=$((zs_oy + ${3:-40}))
   xdotool mousemove "$x" "$y" click 3
-  sleep 0.6
+  sleep "${zs_open_wait:-0.6}"
   width=9  # the one entry "zoomscape"
   for step in $path; do
     IFS=, read -r row seps sub <<<"$step"
     row_y=$((y + 6 + 17 * row + 4 * seps + 8))
     xdotool mousemove $((x + 10)) "$row_y"
-    sleep 0.4
+    sleep "${zs_hover_wait:-0.4}"
     if [ -n "$sub" ]; then
       x=$((x + 7 * width + 39 - 4))
       y=$((row_y - 6 - 8))
       width=$sub
       xdotool mousemove $((x + 12)) "$row_y"
-      sleep 0.4
+      sleep "${zs_hover_wait:-0.4}"
     else
       xdotool click 1
-      sleep 0.8
+      sleep "${zs_click_wait:-0.8}"
     fi
     sub=""
   done

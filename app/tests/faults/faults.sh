@@ -185,6 +185,18 @@ config_noise() {
   quit_by_escape
 }
 
+config_special() {  # config_special fifo|device: a settings "file" that is no plain file
+  if [ "$1" = fifo ]; then
+    mkfifo "$zs_run/zoomscape.config"  # no one ever writes into it
+  else
+    ln -s /dev/zero "$zs_run/zoomscape.config"  # would never come to an end
+  fi
+  start_with_window
+  check "start not held up by the $1, defaults: 640 x 480 window (got ${zs_width}x${zs_height})" \
+    test "$zs_width x $zs_height" = "640 x 480"
+  quit_by_escape
+}
+
 # --- "save settings" where nothing can be written ----------------------------------------
 
 save_read_only() {
@@ -278,6 +290,8 @@ case $scenario in
   config-folder) config_folder ;;
   config-garbage) config_garbage ;;
   config-noise) config_noise ;;
+  config-fifo) config_special fifo ;;
+  config-device) config_special device ;;
   save-read-only) save_read_only ;;
   save-full) save_full ;;
   fullscreen-refused) fullscreen_refused ;;
