@@ -14,8 +14,8 @@
 // Noise: the offsets of the four corners of one channel come from one table row (the level)
 // at four columns (4-bit fields of the random word). The table is looked up in registers: a
 // row is antisymmetric (column c gives minus column 15 - c), so a level and a column 0..7 of
-// the positive half pick a magnitude among 128 bytes, eight 16-byte shuffles selected by the
-// level's upper bits, and the column's top bit gives the sign.
+// the positive half pick a magnitude among 128 bytes (eight 16-byte shuffles by level, one
+// of them chosen by the column), and the column's top bit gives the sign.
 //
 // Random words: a row's words are drawn first, eight additions at a time (the lag of 24
 // leaves every word of a group of eight independent of the others), into a history kept in
@@ -32,8 +32,8 @@ namespace {
 
 // ---- Noise offsets ----
 
-// The magnitudes of the positive half of the table: row r holds levels 2r and 2r + 1, eight
-// columns each (column 8 + c of the level at byte 8 * (level & 1) + c), in both lanes.
+// The magnitudes of the positive half of the table by column: row c holds column 8 + c of
+// all sixteen levels (level L at byte L), in both lanes.
 struct NoiseRows {
   __m256i row[8];
 };
@@ -51,16 +51,12 @@ bool IsStandardNoise(const NoiseTable& noise) {
 
 NoiseRows MakeNoiseRows(const NoiseTable& noise) {
   NoiseRows rows;
-  for (int r = 0; r < 8; ++r) {
+  for (int c = 0; c < 8; ++c) {
     alignas(32) int8_t bytes[32];
-    for (int half = 0; half < 2; ++half) {
-      for (int c = 0; c < 8; ++c) {
-        const int8_t magnitude = static_cast<int8_t>(noise.offset[2 * r + half][8 + c]);
-        bytes[8 * half + c] = magnitude;
-        bytes[16 + 8 * half + c] = magnitude;
-      }
+    for (int level = 0; level < 16; ++level) {
+      bytes[level] = bytes[16 + level] = static_cast<int8_t>(noise.offset[level][8 + c]);
     }
-    rows.row[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+    rows.row[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
   }
   return rows;
 }
@@ -81,23 +77,23 @@ inline __m256i CornerOffsets(const NoiseRows& rows, __m256i level, __m256i bits)
   const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0,
                                           0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
   const __m256i levels = _mm256_shuffle_epi8(level, spread);
-  // Columns 0..7 are the negatives of columns 15..8.
+  // Columns 0..7 are the negatives of columns 15..8: column c < 8 reads 7 - c (its bits
+  // inverted) of the positive half, c >= 8 reads c - 8.
   const __m256i negative = _mm256_cmpgt_epi8(_mm256_set1_epi8(8), column);
-  const __m256i half = _mm256_and_si256(_mm256_xor_si256(column, negative), _mm256_set1_epi8(7));
-  const __m256i index = _mm256_or_si256(
-      half, _mm256_and_si256(_mm256_slli_epi16(levels, 3), _mm256_set1_epi8(8)));
-  // Level bits 1, 2 and 3 moved to each byte's top bit, where blendv reads them.
-  const __m256i bit1 = _mm256_slli_epi16(levels, 6);
-  const __m256i bit2 = _mm256_slli_epi16(levels, 5);
-  const __m256i bit3 = _mm256_slli_epi16(levels, 4);
+  const __m256i half = _mm256_xor_si256(column, negative);
+  // The level picks the byte of every row; the column's bits 0, 1 and 2 (moved to each
+  // byte's top bit, where blendv reads them) pick the row.
+  const __m256i bit0 = _mm256_slli_epi16(half, 7);
+  const __m256i bit1 = _mm256_slli_epi16(half, 6);
+  const __m256i bit2 = _mm256_slli_epi16(half, 5);
   __m256i pick[8];
-  for (int r = 0; r < 8; ++r) pick[r] = _mm256_shuffle_epi8(rows.row[r], index);
-  const __m256i p01 = _mm256_blendv_epi8(pick[0], pick[1], bit1);
-  const __m256i p23 = _mm256_blendv_epi8(pick[2], pick[3], bit1);
-  const __m256i p45 = _mm256_blendv_epi8(pick[4], pick[5], bit1);
-  const __m256i p67 = _mm256_blendv_epi8(pick[6], pick[7], bit1);
-  const __m256i magnitude = _mm256_blendv_epi8(_mm256_blendv_epi8(p01, p23, bit2),
-                                               _mm256_blendv_epi8(p45, p67, bit2), bit3);
+  for (int c = 0; c < 8; ++c) pick[c] = _mm256_shuffle_epi8(rows.row[c], levels);
+  const __m256i p01 = _mm256_blendv_epi8(pick[0], pick[1], bit0);
+  const __m256i p23 = _mm256_blendv_epi8(pick[2], pick[3], bit0);
+  const __m256i p45 = _mm256_blendv_epi8(pick[4], pick[5], bit0);
+  const __m256i p67 = _mm256_blendv_epi8(pick[6], pick[7], bit0);
+  const __m256i magnitude = _mm256_blendv_epi8(_mm256_blendv_epi8(p01, p23, bit1),
+                                               _mm256_blendv_epi8(p45, p67, bit1), bit2);
   return _mm256_sign_epi8(magnitude, _mm256_or_si256(negative, _mm256_set1_epi8(1)));
 }
 
