@@ -21,6 +21,7 @@ std::atomic<RowPath>& PathInUse() {
 
 bool ProcessorHasAvx2() {
 #if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();  // in case the first call comes before the run-time library's own
   return __builtin_cpu_supports("avx2");
 #else
   return false;
