@@ -42,7 +42,8 @@ if(TARGET zoomscape)
   set(e2e_dir ${shell_dir}/tests/e2e)
   foreach(scenario session packed-pixels packed-pixels-text no-log)
     add_test(NAME zoomscape_e2e_${scenario}
-             COMMAND ${e2e_dir}/with_xserver.sh ${e2e_dir}/zoomscape_e2e.sh
+             COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_SCREEN=1280x1024x24 WITH_XVFB_WM=1
+                     ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${e2e_dir}/zoomscape_e2e.sh
                      $<TARGET_FILE:zoomscape> ${CMAKE_CURRENT_BINARY_DIR}/e2e-${scenario} ${scenario})
     set_tests_properties(zoomscape_e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS "e2e")
   endforeach()

@@ -1,5 +1,5 @@
 // The GLwindow on a real X server with a window manager and three display modes (run
-// under with_xserver.sh): fullscreen switches the display, windowed gives it back.
+// under platform/tests/with_xvfb.sh): fullscreen switches the display, windowed gives it back.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -43,7 +43,7 @@ bool PumpUntil(Condition done) {
 class XvfbWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under with_xserver.sh";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under with_xvfb.sh";
     GLwindowErrors() = ErrorRecord();
     window = std::make_unique<GLwindow>();
     target = window.get();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the real zoomscape on an X server (see with_xserver.sh) with xdotool, in a fresh
+# Drives the real zoomscape on an X server (see platform/tests/with_xvfb.sh) with xdotool, in a fresh
 # temporary folder, and checks what a user would see.
 #   zoomscape_e2e.sh <zoomscape binary> <folder for screenshots> <scenario>
 # Scenarios: session, packed-pixels, no-log.

@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# Runs zoomscape-window under an X server of its own (Xvfb picks a free display number
-# itself, so this runs beside other tests), checks that it opens a 640x480 client area,
-# that it exits 0 and that its log holds the window's lines.
-# Usage: window_under_xvfb.sh path/to/zoomscape-window
+# Runs zoomscape-window on the X server in DISPLAY (started by platform/tests/with_xvfb.sh),
+# checks that it opens a 640x480 client area, that it exits 0 and that its log holds the
+# window's lines.
+# Usage: with_xvfb.sh window_under_xvfb.sh path/to/zoomscape-window
 set -u
 program=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/zs-window.XXXXXX")
-xvfb_pid=""
 program_pid=""
 stop() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap stop EXIT
@@ -21,17 +19,7 @@ fail() {
   exit 1
 }
 
-# -noreset: the server keeps its state when its last client leaves.
-Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-export SDL_VIDEODRIVER=x11
-unset WAYLAND_DISPLAY
+[ -n "${DISPLAY:-}" ] || fail "no DISPLAY: run under with_xvfb.sh"
 
 (cd "$work" && exec "$program" 4) >"$work/out" 2>&1 &
 program_pid=$!
