@@ -74,11 +74,14 @@ old_config() {  # a settings file the program never writes itself, kept aside fo
   cp "$zs_run/zoomscape.config" "$old_copy"
 }
 same_as_old() { cmp -s "$zs_run/zoomscape.config" "$old_copy"; }
+keep_config() { cp "$zs_run/zoomscape.config" "$old_copy"; }  # the file as the run finds it
+config_kept() { check "the settings file is left as it was" same_as_old; }
 saved_by_program() { head -n1 "$zs_run/zoomscape.config" | grep -qx '# zoomscape.config usage info '; }
 
 # --- no display --------------------------------------------------------------------------
 
 no_display() {  # no_display <DISPLAY value or "unset">
+  old_config
   if [ "$1" = unset ]; then zs_start -u DISPLAY SDL_VIDEODRIVER=x11; else zs_start DISPLAY="$1" SDL_VIDEODRIVER=x11; fi
   check_end 30 "no display"
   check "a line on standard error says there is no display" grep -q '^no display: ' "$zs_run/stderr.txt"
@@ -86,11 +89,13 @@ no_display() {  # no_display <DISPLAY value or "unset">
   check "the guide's text went to standard error" grep -q '^Pix Zoomscape, the guide: ' "$zs_run/stderr.txt"
   check "log records the failed window" grep -q '^GLwindow::Windowed() error GENERIC: ' "$zs_run/zoomscape.log"
   check "console banner still written" grep -q '^zoomscape log, ' "$zs_run/stdout.txt"
+  config_kept
 }
 
 # --- the required extension is missing ---------------------------------------------------
 
 packed_pixels() {
+  old_config
   start_with_window MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels
   check "the box about the extension is shown and closed" close_box_while_window "Zoomscape Error"
   check_end 20 "the missing extension"
@@ -98,6 +103,7 @@ packed_pixels() {
   check "the driver's extension list really lacks the name" \
     bash -c "grep '^GL_EXTENSIONS: ' '$zs_run/zoomscape.log' | grep -qv ' GL_EXT_packed_pixels '"
   log_closed
+  config_kept
 }
 
 # A log closed in order ends with a line end; a killed run leaves a cut line behind.
@@ -239,6 +245,7 @@ save_full() {
 fullscreen_refused() {
   # With no display at all every mode is refused; the box text nests the inner failure.
   printf 'FullScreen YES\nXRes 800\n' >"$zs_run/zoomscape.config"
+  keep_config
   zs_start -u DISPLAY SDL_VIDEODRIVER=x11
   check_end 30 "the refused mode"
   local text='zoomscape: GLwindow::FullScreen() error GENERIC: GLwindow::SetScreen() error GENERIC: failed to set graphics mode'
@@ -247,23 +254,26 @@ fullscreen_refused() {
   inner=$(grep -n -m1 '^GLwindow::SetScreen() error GENERIC: failed to set graphics mode $' "$zs_run/zoomscape.log" | cut -d: -f1)
   outer=$(grep -n -m1 -F "${text#zoomscape: } " "$zs_run/zoomscape.log" | cut -d: -f1)
   check "log: the inner line (${inner:-none}), then the outer one (${outer:-none})" test "${inner:-9999}" -lt "${outer:-0}"
-  check "settings file left as it was" test "$(cat "$zs_run/zoomscape.config")" = "$(printf 'FullScreen YES\nXRes 800')"
+  config_kept
 }
 
 fullscreen_unoffered() {
   # A size the display does not list: the platform takes the closest mode it offers, so
   # the run goes on fullscreen instead of failing.
   printf 'FullScreen YES\nXRes 800\n' >"$zs_run/zoomscape.config"
+  keep_config
   start_with_window
   read -r sw sh <<<"$(xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')"
   check "fullscreen on the closest mode (window ${zs_width}x${zs_height}, screen ${sw}x${sh})" test "$zs_width x $zs_height" = "$sw x $sh"
   quit_by_escape
   check "no failure of the mode in the log" bash -c "! grep -q 'FullScreen() error' '$zs_run/zoomscape.log'"
+  config_kept
 }
 
 # --- the window closed while the popup menu is open ----------------------------------------
 
 close_in_menu() {  # close_in_menu <levels of the menu to open: 1 or 3>
+  old_config
   start_with_window
   local x=$((zs_ox + 60)) y=$((zs_oy + 60))
   xdotool mousemove "$x" "$y" click 3
@@ -280,6 +290,7 @@ close_in_menu() {  # close_in_menu <levels of the menu to open: 1 or 3>
   xdotool key alt+F4
   check_end 20 "closing the window"
   log_closed
+  config_kept
 }
 
 case $scenario in
