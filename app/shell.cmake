@@ -30,9 +30,9 @@ if(TARGET zs_platform_sdl)
   target_link_libraries(zoomscape PRIVATE zs_app zs_platform_sdl)
 endif()
 
-if(TARGET zs_platform_fake AND TARGET zs_offscreen_gl)
+if(TARGET zs_platform_fake AND TARGET zs_test_gl)
   add_executable(shell_tests ${shell_dir}/tests/shell_test.cpp)
-  target_link_libraries(shell_tests PRIVATE zs_app zs_platform_fake zs_offscreen_gl GTest::gtest_main)
+  target_link_libraries(shell_tests PRIVATE zs_app zs_platform_fake zs_test_gl GTest::gtest_main)
   gtest_discover_tests(shell_tests PROPERTIES TIMEOUT 120)
 endif()
 

@@ -22,8 +22,8 @@
 #include "diag/log.h"
 #include "platform/fake/fake_control.h"
 #include "platform/menu_object.h"
+#include "platform/testgl/offscreen_gl.h"
 #include "platform/win32.h"
-#include "zoom/offscreen_gl.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "image/pix16.h"
-#include "zoom/offscreen_gl.h"
+#include "platform/testgl/offscreen_gl.h"
 #include "zoom/zoomer.h"
 
 namespace {

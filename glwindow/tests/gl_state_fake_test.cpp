@@ -9,8 +9,8 @@
 
 #include "glwindow/gl_state.h"
 #include "glwindow/glwindow.h"
-#include "glwindow/tests/egl_context.h"
 #include "platform/fake/fake_control.h"
+#include "platform/testgl/offscreen_gl.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST_F(InitGLStateTest, NoQuitRoutineSetRunsNothingAfterTheBox) {
 }
 
 TEST_F(InitGLStateTest, SwapControlVariantsOnARealContext) {
-  EglContext gl;
+  OffscreenGL gl{64, 48};
   if (!gl.ok()) GTEST_SKIP() << "no surfaceless EGL context here";
   struct Case {
     const char* name;
@@ -125,7 +125,7 @@ TEST_F(InitGLStateTest, SwapControlVariantsOnARealContext) {
 }
 
 TEST_F(InitGLStateTest, LeavesTheFixedState) {
-  EglContext gl;
+  OffscreenGL gl{64, 48};
   if (!gl.ok()) GTEST_SKIP() << "no surfaceless EGL context here";
   const GLenum off[] = {GL_ALPHA_TEST, GL_AUTO_NORMAL, GL_BLEND, GL_COLOR_MATERIAL, GL_DEPTH_TEST, GL_DITHER,
                         GL_FOG, GL_LIGHTING, GL_LINE_SMOOTH, GL_LINE_STIPPLE, GL_LOGIC_OP, GL_NORMALIZE,

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "glwindow/tests/egl_context.h"
 #include "glwindow/tests/fake_fixture.h"
+#include "platform/testgl/offscreen_gl.h"
 
 namespace glwindow_test {
 namespace {
@@ -115,7 +115,7 @@ TEST_F(OpenGLSideTest, CreationLogsEveryFormatAndTheChosenOne) {
 // platform provides; the log line must show that same list, or a log would deny an
 // extension the program goes on to use.
 TEST_F(OpenGLSideTest, ExtensionLineIsTheListTheChecksRead) {
-  EglContext gl;
+  OffscreenGL gl{64, 48};
   ASSERT_TRUE(gl.ok()) << "no surfaceless OpenGL context";
   fake::SetWindowSystemExtensions("WGL_EXT_swap_control");
   AttachLog();

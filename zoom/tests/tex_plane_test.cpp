@@ -12,8 +12,8 @@
 #include "diag/debug_console.h"
 #include "image/image0.h"
 #include "platform/fake/fake_control.h"
+#include "platform/testgl/offscreen_gl.h"
 #include "zoom/tests/console_capture.h"
-#include "zoom/offscreen_gl.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "diag/debug_console.h"
 #include "image/pix16.h"
 #include "platform/fake/fake_control.h"
+#include "platform/testgl/offscreen_gl.h"
 #include "zoom/tests/console_capture.h"
 #include "zoom/tests/fake_window.h"
-#include "zoom/offscreen_gl.h"
 #include "zoom/zoomer.h"
 
 namespace {

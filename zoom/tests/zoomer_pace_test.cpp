@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "image/pix16.h"
-#include "zoom/offscreen_gl.h"
 #include "platform/fake/fake_control.h"
+#include "platform/testgl/offscreen_gl.h"
 #include "zoom/tests/fake_window.h"
 #include "zoom/timer.h"
 #include "zoom/zoomer.h"

@@ -1,6 +1,6 @@
 #pragma once
-// A real OpenGL context drawing into an RGBA8 off-screen surface, for programs that draw the
-// zoom without a window (the renderer, the benchmarks, the tests against the fake platform).
+// A real OpenGL context drawing into an RGBA8 off-screen surface, for the tests and the
+// benchmarks that draw without a window (against the fake platform, or the zoom alone).
 // Made through Mesa's surfaceless EGL: no display server and no window are needed. The
 // surface has alpha bits, which keeps glReadPixels of 5551 pictures exact; it is single-
 // buffered, so frames are finished with glFinish.

@@ -1,4 +1,4 @@
-#include "zoom/offscreen_gl.h"
+#include "platform/testgl/offscreen_gl.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
