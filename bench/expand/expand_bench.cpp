@@ -10,49 +10,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/common/cycle.h"
 #include "image/expand_dispatch.h"
 #include "image/pix16.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 1280;
-constexpr uint32_t kHeight = 1024;
-constexpr uint32_t kStrip = 8;
-constexpr int64_t kSourcePixels = int64_t{kWidth / 2} * (kHeight / 2);
-constexpr size_t kCycleBytes = size_t{kWidth} * kHeight * 2 * 2;
-
-// A picture after enough cycles for structure to cover it, with the levels moving.
-std::unique_ptr<Pix16> GrownPicture() {
-  auto pix = std::make_unique<Pix16>();
-  pix->SetSize(kWidth, kHeight);
-  pix->seed = 7;
-  pix->Fill(Pix16::FILL_CENTRE);
-  pix->SetCyclePeriods(3, 5, 7);
-  pix->ConvertAll();
-  for (uint32_t c = 0; c < 14; ++c) {
-    pix->SetFocus(kWidth / 4, kHeight / 4);
-    if (c >= 10) pix->StepCycle();
-    pix->Swap();
-    pix->Expand(0, kHeight / 2 - 1);
-  }
-  return pix;
-}
-
-void Cycle(Pix16& pix) {
-  pix.SetFocus(kWidth / 4, kHeight / 4);
-  pix.StepCycle();
-  pix.Swap();
-  for (uint32_t a = 0; a < kHeight / 2; a += kStrip) {
-    pix.Expand(a, a + kStrip - 1);
-    pix.ConvertRows(2 * a, 2 * (a + kStrip) - 1);
-  }
-  benchmark::DoNotOptimize(pix.next);
-  benchmark::ClobberMemory();
-}
+using namespace bench;
 
 // Selects a path for one benchmark; false (after SkipWithError) where it is missing.
 bool Use(benchmark::State& state, RowPath path) {
@@ -146,16 +113,6 @@ void BM_ConvertAllByGather(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertAllByGather)->Unit(benchmark::kMillisecond);
 #endif
-
-struct CopyBuffers {
-  std::vector<uint8_t> from = std::vector<uint8_t>(kCycleBytes, 1);
-  std::vector<uint8_t> to = std::vector<uint8_t>(kCycleBytes, 0);
-  void Copy() {
-    std::memcpy(to.data(), from.data(), kCycleBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-};
 
 void BM_MemcpyCycleOutput(benchmark::State& state) {
   CopyBuffers buffers;
