@@ -6,10 +6,12 @@
 # Environment: ZOOMSCAPE (the binary; default build/app/zoomscape), SOAK_SEED (random seed),
 # SOAK_KEEP (a folder that receives the samples and the program's files).
 # It fails when the program dies, when its log holds an error line, or when the memory
-# grows by more than 2%: samples are compared in one reference state (windowed 640 x 480,
-# low detail, where every rebuild returns), against the first such sample taken after the
-# warm-up minute, in which every menu command has run once; a picture of another size
-# holds other buffers, so only like is compared with like.
+# grows by more than 2%. A picture of another size holds other buffers, so only like is
+# compared with like: now and then the run goes back to a reference state (windowed
+# 640 x 480, low detail) and holds it for a few samples, marked "ref"; the last of those
+# is compared with the first one after the warm-up minute, in which every menu command has
+# run once. The C library is asked to hand large freed blocks back to the system at once
+# (fixed mmap and trim thresholds), so that the resident size follows what is really held.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -68,7 +70,14 @@ command_effect() {  # keeps the state and the window up to date after menu comma
   set_state
   case $1 in
     50|52|54|60|62|64|80|82|84) sleep 1.5 ;;
-    500) zs_close_box "Pix Zoomscape, the guide" || fail "help box from the menu not closed" ;;
+    500) # A click that missed the row shows no box: one more try tells it from a box
+         # that never comes.
+         if ! zs_close_box "Pix Zoomscape, the guide" 10; then
+           say "no help box after the menu command; once more"
+           misses=$((misses + 1))
+           zs_menu_command 500
+           zs_close_box "Pix Zoomscape, the guide" 20 || fail "help box from the menu not shown or not closed"
+         fi ;;
     70) sleep 1
         local w
         w=$(zs_main_window)
@@ -112,19 +121,27 @@ back_to_reference() {
   run_command 80
 }
 
+hold_reference() {  # back to the reference state, then a few marked samples in it
+  back_to_reference
+  sleep 5
+  echo "ref" >"$state_file"
+  for _ in $(seq 22); do zs_alive && random_move && sleep 1; done
+  set_state
+}
+
 # Every command number of the menu but "pause", which comes in pairs (pause_steps), and
 # "quit", which ends the run.
 all_commands=(10 12 20 22 30 34 36 40 41 42 43 44 50 52 54 60 62 64 0 80 82 84 90 92 70 500 504)
 
 set_state
-zs_start
+zs_start MALLOC_MMAP_THRESHOLD_=131072 MALLOC_TRIM_THRESHOLD_=131072
 zs_close_box "Pix Zoomscape, the guide" 30 || { fail "no help box at start"; exit 1; }
 zs_wait_output 30 zs_main_window >/dev/null || { fail "no window"; exit 1; }
 sampler &
 sampler_pid=$!
 say "started pid $zs_pid for $minutes minutes in $zs_run"
 
-commands_run=0 keys_sent=0 moves=0
+commands_run=0 keys_sent=0 moves=0 misses=0
 start=$SECONDS
 end=$((start + minutes * 60))
 
@@ -138,9 +155,9 @@ for c in $order; do
 done
 pause_steps key
 pause_steps menu
-back_to_reference
 while zs_alive && [ $((SECONDS - start)) -lt 60 ]; do random_move; random_key; sleep 1; done
 warmup_end=$((SECONDS - start))
+hold_reference
 say "warm-up done after ${warmup_end}s: $commands_run commands"
 
 # Random phase: one action about every second; a return to the reference state now and
@@ -148,8 +165,7 @@ say "warm-up done after ${warmup_end}s: $commands_run commands"
 while zs_alive && [ "$SECONDS" -lt "$end" ]; do
   case $((RANDOM % 20)) in
     0|1) run_command "${all_commands[RANDOM % ${#all_commands[@]}]}" ;;
-    2) back_to_reference
-       for _ in $(seq 12); do zs_alive && random_move && sleep 1; done ;;
+    2) hold_reference ;;
     3) pause_steps $([ $((RANDOM % 2)) = 0 ] && echo key || echo menu) ;;
     4|5|6|7|8) random_move ;;
     *) random_key ;;
@@ -158,10 +174,7 @@ while zs_alive && [ "$SECONDS" -lt "$end" ]; do
 done
 
 # The end: back to the reference state for a last sample, then quit through the menu.
-if zs_alive; then
-  back_to_reference
-  sleep 12
-fi
+zs_alive && hold_reference
 alive_at_end=no
 zs_alive && alive_at_end=yes
 # A click can miss a menu row that is being drawn; a second try, and Escape after it, tell
@@ -193,26 +206,27 @@ else
 fi
 [ -s "$samples" ] || { fail "no memory samples"; exit 1; }
 
-# Figures: the reference-state sample after the warm-up is the base.
-read -r base_t base <<<"$(awk -v from="$warmup_end" '$1 >= from && $3 == "w640" && $4 == "d0" {print $1, $2; exit}' "$samples")"
-read -r last_t last <<<"$(awk '$3 == "w640" && $4 == "d0" {t=$1; r=$2} END{print t, r}' "$samples")"
-read -r max_t max max_state <<<"$(awk '$2 > m {m=$2; t=$1; s=$3 " " $4} END{print t, m, s}' "$samples")"
-read -r ref_max <<<"$(awk -v from="$warmup_end" '$1 >= from && $3 == "w640" && $4 == "d0" && $2 > m {m=$2} END{print m}' "$samples")"
+# Figures.
 at_minute=$(awk '$1 >= 60 {print $2 " KiB (" $3 " " $4 ")"; exit}' "$samples")
-say "samples: $(wc -l <"$samples"), commands: $commands_run, keys: $keys_sent, moves: $moves"
-say "RSS at 1 min: $at_minute"
+read -r max_t max max_state <<<"$(awk '$2 > m {m=$2; t=$1; s=$3 " " $4} END{print t, m, s}' "$samples")"
+read -r base_t base <<<"$(awk '$3 == "ref" {print $1, $2; exit}' "$samples")"
+read -r last_t last <<<"$(awk '$3 == "ref" {t=$1; r=$2} END{print t, r}' "$samples")"
+read -r ref_n ref_min ref_max slope <<<"$(awk '$3 == "ref" {n++; x=$1/3600; sx+=x; sy+=$2; sxx+=x*x; sxy+=x*$2
+    if (min == "" || $2 < min) min=$2; if ($2 > max) max=$2}
+  END{d=n*sxx-sx*sx; printf "%d %d %d %.0f", n, min, max, (d > 0 ? (n*sxy-sx*sy)/d : 0)}' "$samples")"
+say "samples: $(wc -l <"$samples"), commands: $commands_run, keys: $keys_sent, moves: $moves, missed help clicks: $misses"
+say "RSS at 1 min: $at_minute; at the end: $(tail -n1 "$samples" | awk '{print $2 " KiB (" $3 " " $4 ")"}')"
 say "RSS max: $max KiB at ${max_t}s ($max_state)"
 if [ -n "${base:-}" ]; then
   growth=$(awk -v a="$base" -v b="$last" 'BEGIN{printf "%.2f", (b - a) * 100 / a}')
-  worst=$(awk -v a="$base" -v b="$ref_max" 'BEGIN{printf "%.2f", (b - a) * 100 / a}')
-  say "reference state (windowed 640 x 480, low detail): base $base KiB at ${base_t}s, end $last KiB at ${last_t}s, growth $growth%, highest $ref_max KiB ($worst%)"
-  awk -v a="$base" -v b="$ref_max" 'BEGIN{exit !(b > a * 1.02)}' &&
-    fail "memory grew by $worst% in the reference state"
+  say "reference state (windowed 640 x 480, low detail), $ref_n samples: first $base KiB at ${base_t}s, last $last KiB at ${last_t}s, growth $growth%; range $ref_min..$ref_max KiB; trend $slope KiB per hour"
+  awk -v a="$base" -v b="$last" 'BEGIN{exit !(b > a * 1.02)}' &&
+    fail "memory grew by $growth% in the reference state"
 else
-  fail "no sample in the reference state after the warm-up"
+  fail "no sample in the reference state"
 fi
-echo "per state (first / last / max KiB after the warm-up):"
-awk -v from="$warmup_end" '$1 >= from {k=$3 " " $4; if (!(k in f)) f[k]=$2; l[k]=$2; if ($2 > m[k]) m[k]=$2}
+echo "samples by state (first / last / max KiB):"
+awk '{k=$3 " " $4; if (!(k in f)) f[k]=$2; l[k]=$2; if ($2 > m[k]) m[k]=$2}
   END{for (k in f) printf "  %-10s %8d %8d %8d\n", k, f[k], l[k], m[k]}' "$samples" | sort
 
 if [ "$failures" -ne 0 ]; then
