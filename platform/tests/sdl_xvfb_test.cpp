@@ -3,90 +3,29 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "platform/tests/xvfb_window.h"
 #include "platform/win32.h"
 
 namespace {
 
-std::vector<MSG> received;
-HGLRC context = nullptr;
-
-LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  received.push_back(MSG{hWnd, message, wParam, lParam, 0, {}});
-  if (message == WM_CREATE) {
-    HDC dc = GetDC(hWnd);
-    PIXELFORMATDESCRIPTOR request{};
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.cColorBits = 32;
-    const int format = ChoosePixelFormat(dc, &request);
-    if (format != 0 && SetPixelFormat(dc, format, &request)) {
-      context = wglCreateContext(dc);
-      wglMakeCurrent(dc, context);
-    }
-    return 0;
-  }
-  if (message == WM_PAINT) {
-    ValidateRect(hWnd, nullptr);
-    return 0;
-  }
-  return DefWindowProc(hWnd, message, wParam, lParam);
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
+using namespace xvfb_window;
 
 int Field(const std::string& text, const std::string& name) {
   const size_t at = text.find(name);
   return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size());
 }
 
-// Handles messages until the condition holds or ten seconds pass.
-template <typename Condition>
-bool PumpUntil(Condition done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    usleep(10000);
-  }
-  return true;
-}
-
 class Xvfb : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "XvfbTest";
-    ASSERT_NE(RegisterClassEx(&wc), 0);
-  }
+  static void SetUpTestSuite() { ASSERT_NE(RegisterRecordingClass("XvfbTest"), 0); }
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under with_xvfb.sh";
     received.clear();
-    title = "platform-xvfb-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    title = UniqueTitle("platform-xvfb");
     RECT r{0, 0, 640, 480};
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
     AdjustWindowRect(&r, style, FALSE);

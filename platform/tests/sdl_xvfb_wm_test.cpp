@@ -5,75 +5,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/tests/xvfb_window.h"
 #include "platform/win32.h"
 
 namespace {
 
-std::vector<MSG> received;
-HGLRC context = nullptr;
-
-LRESULT CALLBACK Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  received.push_back(MSG{hWnd, message, wParam, lParam, 0, {}});
-  if (message == WM_CREATE) {
-    HDC dc = GetDC(hWnd);
-    PIXELFORMATDESCRIPTOR request{};
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.cColorBits = 32;
-    const int format = ChoosePixelFormat(dc, &request);
-    if (format != 0 && SetPixelFormat(dc, format, &request)) {
-      context = wglCreateContext(dc);
-      wglMakeCurrent(dc, context);
-    }
-    return 0;
-  }
-  if (message == WM_DESTROY && context != nullptr) {
-    wglMakeCurrent(nullptr, nullptr);
-    wglDeleteContext(context);
-    context = nullptr;
-  }
-  if (message == WM_PAINT) {
-    ValidateRect(hWnd, nullptr);
-    return 0;
-  }
-  return DefWindowProc(hWnd, message, wParam, lParam);
-}
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-}
-
-template <typename Condition>
-bool PumpUntil(Condition done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Pump();
-    usleep(10000);
-  }
-  return true;
-}
+using namespace xvfb_window;
 
 // Handles messages for a moment, so that late ones would show.
 void PumpFor(int milliseconds) {
@@ -104,19 +45,11 @@ int IndexOf(UINT message, WPARAM wParam) {
 
 class XvfbWithWindowManager : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "XvfbWmTest";
-    ASSERT_NE(RegisterClassEx(&wc), 0);
-  }
+  static void SetUpTestSuite() { ASSERT_NE(RegisterRecordingClass("XvfbWmTest"), 0); }
   void SetUp() override {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under with_xvfb.sh";
     received.clear();
-    title = "platform-wm-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    title = UniqueTitle("platform-wm");
   }
   void TearDown() override {
     if (IsWindow(window)) DestroyWindow(window);
