@@ -50,6 +50,13 @@ inline void Cycle(Pix16& pix) {
   benchmark::ClobberMemory();
 }
 
+// The expansion of the whole picture in one call, without the conversion.
+inline void ExpandWhole(Pix16& pix) {
+  pix.Swap();
+  pix.Expand(0, kHeight / 2 - 1);
+  benchmark::ClobberMemory();
+}
+
 struct CopyBuffers {
   std::vector<uint8_t> from = std::vector<uint8_t>(kCycleBytes, 1);
   std::vector<uint8_t> to = std::vector<uint8_t>(kCycleBytes, 0);

@@ -41,11 +41,7 @@ BENCHMARK_CAPTURE(BM_Cycle, avx2, RowPath::kAvx2)->Unit(benchmark::kMillisecond)
 void BM_ExpandOnly(benchmark::State& state, RowPath path) {
   if (!Use(state, path)) return;
   auto pix = GrownPicture();
-  for (auto _ : state) {
-    pix->Swap();
-    pix->Expand(0, kHeight / 2 - 1);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) ExpandWhole(*pix);
   state.SetItemsProcessed(state.iterations() * kSourcePixels);
 }
 BENCHMARK_CAPTURE(BM_ExpandOnly, plain, RowPath::kPlain)->Unit(benchmark::kMillisecond);

@@ -26,11 +26,7 @@ BENCHMARK(BM_Cycle1280x1024)->Unit(benchmark::kMillisecond);
 // The expansion alone, through the plain row function.
 void BM_ExpandOnly1280x1024(benchmark::State& state) {
   auto pix = GrownPicture();
-  for (auto _ : state) {
-    pix->Swap();
-    pix->Expand(0, kHeight / 2 - 1);
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) ExpandWhole(*pix);
   state.SetItemsProcessed(state.iterations() * kSourcePixels);
 }
 BENCHMARK(BM_ExpandOnly1280x1024)->Unit(benchmark::kMillisecond);
