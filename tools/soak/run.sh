@@ -8,9 +8,9 @@
 # It fails when the program dies, when its log holds an error line, or when the memory
 # grows by more than 2%. A picture of another size holds other buffers, so only like is
 # compared with like: now and then the run goes back to a reference state (windowed
-# 640 x 480, low detail) and holds it for a few samples, marked "ref"; the last of those
-# is compared with the first one after the warm-up minute, in which every menu command has
-# run once. The C library is asked to hand large freed blocks back to the system at once
+# 640 x 480, low detail) and holds it for a few samples, marked "ref"; figures.sh compares
+# their level at the start, after the warm-up minute in which every menu command has run
+# once, with their level at the end. The C library is asked to hand large freed blocks back to the system at once
 # (fixed mmap and trim thresholds), so that the resident size follows what is really held.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -206,28 +206,8 @@ else
 fi
 [ -s "$samples" ] || { fail "no memory samples"; exit 1; }
 
-# Figures.
-at_minute=$(awk '$1 >= 60 {print $2 " KiB (" $3 " " $4 ")"; exit}' "$samples")
-read -r max_t max max_state <<<"$(awk '$2 > m {m=$2; t=$1; s=$3 " " $4} END{print t, m, s}' "$samples")"
-read -r base_t base <<<"$(awk '$3 == "ref" {print $1, $2; exit}' "$samples")"
-read -r last_t last <<<"$(awk '$3 == "ref" {t=$1; r=$2} END{print t, r}' "$samples")"
-read -r ref_n ref_min ref_max slope <<<"$(awk '$3 == "ref" {n++; x=$1/3600; sx+=x; sy+=$2; sxx+=x*x; sxy+=x*$2
-    if (min == "" || $2 < min) min=$2; if ($2 > max) max=$2}
-  END{d=n*sxx-sx*sx; printf "%d %d %d %.0f", n, min, max, (d > 0 ? (n*sxy-sx*sy)/d : 0)}' "$samples")"
-say "samples: $(wc -l <"$samples"), commands: $commands_run, keys: $keys_sent, moves: $moves, missed help clicks: $misses"
-say "RSS at 1 min: $at_minute; at the end: $(tail -n1 "$samples" | awk '{print $2 " KiB (" $3 " " $4 ")"}')"
-say "RSS max: $max KiB at ${max_t}s ($max_state)"
-if [ -n "${base:-}" ]; then
-  growth=$(awk -v a="$base" -v b="$last" 'BEGIN{printf "%.2f", (b - a) * 100 / a}')
-  say "reference state (windowed 640 x 480, low detail), $ref_n samples: first $base KiB at ${base_t}s, last $last KiB at ${last_t}s, growth $growth%; range $ref_min..$ref_max KiB; trend $slope KiB per hour"
-  awk -v a="$base" -v b="$last" 'BEGIN{exit !(b > a * 1.02)}' &&
-    fail "memory grew by $growth% in the reference state"
-else
-  fail "no sample in the reference state"
-fi
-echo "samples by state (first / last / max KiB):"
-awk '{k=$3 " " $4; if (!(k in f)) f[k]=$2; l[k]=$2; if ($2 > m[k]) m[k]=$2}
-  END{for (k in f) printf "  %-10s %8d %8d %8d\n", k, f[k], l[k], m[k]}' "$samples" | sort
+say "commands: $commands_run, keys: $keys_sent, moves: $moves, missed help clicks: $misses"
+"$here/figures.sh" "$samples" || fail "memory grew by more than 2% in the reference state"
 
 if [ "$failures" -ne 0 ]; then
   echo "stderr of the program:"; tail -n 20 "$zs_run/stderr.txt"
