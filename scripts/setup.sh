@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri libimgui-dev libpng-dev
   xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick scrot
-  clang libclang-rt-14-dev valgrind
+  clang libclang-rt-14-dev valgrind e2fsprogs util-linux
 )
 
 missing=()
