@@ -4,6 +4,7 @@
 #   zoomscape_e2e.sh <zoomscape binary> <folder for screenshots> <scenario>
 # Scenarios: session, packed-pixels, no-log.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
 
 program=$1
 shots=$2
@@ -11,10 +12,14 @@ scenario=$3
 mkdir -p "$shots"
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/zs-e2e.XXXXXX")
-pid=""
+zs_program=$program
+zs_run=$run
+# shellcheck source=../faults/drive.sh
+. "$here/../faults/drive.sh"
+
 failures=0
 cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -9 "$pid" 2>/dev/null; fi
+  zs_kill
   if [ "$failures" -eq 0 ]; then rm -rf "$run"; else echo "kept $run for a look"; fi
 }
 trap cleanup EXIT
@@ -27,57 +32,11 @@ check() {  # check <description> <command...>
 }
 die() { fail "$*"; exit 1; }
 
-# Polls a command until it prints something, for up to $1 seconds.
-wait_output() {
-  local seconds=$1; shift
-  local out
-  for _ in $(seq $((seconds * 10))); do
-    out=$("$@" 2>/dev/null)
-    if [ -n "$out" ]; then echo "$out"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# Message boxes carry their title as a UTF-8 name only, which xwininfo shows.
-box_window() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | head -n1 | awk '{print $1}'; }
-main_window() { xdotool search --name '^zoomscape$' 2>/dev/null | head -n1; }
-geometry() {  # prints "x y width height" of a window's client area on the screen
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-    /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}'
-}
 shot() { import -window "$1" "$2" 2>/dev/null; }
 stddev() { convert "$1" -colorspace gray -format '%[fx:standard_deviation]' info:; }
 changed_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'; }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 greater() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a > b)}'; }
-
-close_box() {  # close_box <title>: waits for the box and presses Return in it
-  local w
-  w=$(wait_output 20 box_window "$1") || return 1
-  xdotool key --window "$w" Return
-  for _ in $(seq 50); do
-    [ -z "$(box_window "$1")" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-start_program() {  # start_program [environment assignments...]
-  (cd "$run" && exec env "$@" "$program" >"$run/stdout.txt" 2>"$run/stderr.txt") &
-  pid=$!
-}
-
-status=""
-finish_program() {  # waits for the end (here, not in a subshell: only we can wait)
-  for _ in $(seq 150); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then status="still running"; return; fi
-  wait "$pid"
-  status=$?
-}
 
 # --- the popup menu ----------------------------------------------------------------------
 # Dear ImGui's default style and font lay the menu out on a fixed grid: 7 pixels a
@@ -93,9 +52,9 @@ level_w=0
 
 open_menu() {  # open_menu <client x> <client y>: right click there
   # The window manager may still move a new window: take its place now.
-  read -r ox oy _ _ <<<"$(geometry "$w")"
-  click_x=$((ox + $1))
-  click_y=$((oy + $2))
+  zs_geometry "$w"
+  click_x=$((zs_ox + $1))
+  click_y=$((zs_oy + $2))
   xdotool mousemove "$click_x" "$click_y" click 3
   sleep 0.6
   level_x=$click_x
@@ -148,16 +107,15 @@ menu_command() {  # menu_command <name>: the path from the right click to the co
 # --- scenarios ---------------------------------------------------------------------------
 
 session() {
-  start_program
+  zs_start
   # The guide comes first, before any window of the program.
-  box_window "Pix Zoomscape, the guide" >/dev/null
-  wait_output 20 box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box"
-  check "help box shown before the window" test -z "$(main_window)"
-  check "help box closed with Return" close_box "Pix Zoomscape, the guide"
+  zs_wait_output 20 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box"
+  check "help box shown before the window" test -z "$(zs_main_window)"
+  check "help box closed with Return" zs_close_box "Pix Zoomscape, the guide"
 
-  w=$(wait_output 20 main_window) || die "no zoomscape window"
-  read -r ox oy width height <<<"$(geometry "$w")"
-  check "640 x 480 window (got ${width}x${height})" test "$width x $height" = "640 x 480"
+  w=$(zs_wait_output 20 zs_main_window) || die "no zoomscape window"
+  zs_geometry "$w"
+  check "640 x 480 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
 
   # The zoom starts from four pixels at the centre: wait until the detail fills the window.
   local sd moved
@@ -209,14 +167,14 @@ session() {
   sleep 12  # long enough for whole cycles of the large picture
   menu_command windowed-800
   sleep 1.5
-  read -r ox oy width height <<<"$(geometry "$w")"
-  check "windowed 800 x 600 resized the client area (got ${width}x${height})" \
-    test "$width x $height" = "800 x 600"
+  zs_geometry "$w"
+  check "windowed 800 x 600 resized the client area (got ${zs_width}x${zs_height})" \
+    test "$zs_width x $zs_height" = "800 x 600"
   shot "$w" "$shots/window-800.png"
 
   xdotool key Escape
-  finish_program
-  check "Escape ends the run with exit status 0 (got $status)" test "$status" = 0
+  zs_finish
+  check "Escape ends the run with exit status 0 (got $zs_status)" test "$zs_status" = 0
   check_log
 }
 
@@ -241,18 +199,18 @@ check_log() {
 }
 
 packed_pixels() {
-  start_program MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels
-  check "help box closed" close_box "Pix Zoomscape, the guide"
-  check "missing extension box shown and closed" close_box "Zoomscape Error"
-  finish_program
-  check "the run ends with exit status 0 (got $status)" test "$status" = 0
+  zs_start MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels
+  check "help box closed" zs_close_box "Pix Zoomscape, the guide"
+  check "missing extension box shown and closed" zs_close_box "Zoomscape Error"
+  zs_finish
+  check "the run ends with exit status 0 (got $zs_status)" test "$zs_status" = 0
 }
 
 # Without any display the boxes go to standard error: their texts can be read there.
 packed_pixels_text() {
-  start_program MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels SDL_VIDEODRIVER=offscreen
-  finish_program
-  check "the run ends with exit status 0 (got $status)" test "$status" = 0
+  zs_start MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels SDL_VIDEODRIVER=offscreen
+  zs_finish
+  check "the run ends with exit status 0 (got $zs_status)" test "$zs_status" = 0
   check "box text GL_EXT_packed_pixels not supported" \
     grep -q 'GL_EXT_packed_pixels not supported' "$run/stderr.txt"
   check "help text first" test "$(grep -n -m1 'keep the cursor over the area' "$run/stderr.txt" | cut -d: -f1)" \
@@ -262,13 +220,13 @@ packed_pixels_text() {
 no_log() {
   # A folder named like the log keeps the file from being created.
   mkdir "$run/zoomscape.log"
-  start_program
-  check "help box closed" close_box "Pix Zoomscape, the guide"
-  w=$(wait_output 20 main_window) || die "no zoomscape window"
+  zs_start
+  check "help box closed" zs_close_box "Pix Zoomscape, the guide"
+  w=$(zs_wait_output 20 zs_main_window) || die "no zoomscape window"
   sleep 2
   xdotool key Escape
-  finish_program
-  check "the run ends with exit status 0 (got $status)" test "$status" = 0
+  zs_finish
+  check "the run ends with exit status 0 (got $zs_status)" test "$zs_status" = 0
   check "console banner with the date" grep -q '^zoomscape log, ... ... .. ..:..:.. [0-9]*$' "$run/stdout.txt"
   check "console banner followed by one blank" grep -qx ' ' "$run/stdout.txt"
   check "console shows the window line" grep -q '^windowed 640x480 $' "$run/stdout.txt"
