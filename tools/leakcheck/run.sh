@@ -31,7 +31,6 @@ finish() {
 }
 trap finish EXIT
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # llvmpipe compiles its shaders into memory at run time: valgrind must watch that code.
 zs_wrapper="valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect,possible

@@ -24,12 +24,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-check() {  # check <description> <command...>
-  local what=$1; shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
 die() { fail "$*"; exit 1; }
 
 shot() { import -window "$1" "$2" 2>/dev/null; }

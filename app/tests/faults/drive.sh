@@ -126,3 +126,11 @@ zs_menu_command() {  # zs_menu_command <number> [client x] [client y]: right cli
 
 # Resident memory of a process in KiB, or nothing once it is gone.
 zs_rss_kib() { awk '/^VmRSS:/{print $2}' "/proc/$1/status" 2>/dev/null; }
+
+# Test verdicts: every failed check is counted in $failures, which the caller starts at 0.
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+check() {  # check <description> <command...>
+  local what=$1; shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}

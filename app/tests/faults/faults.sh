@@ -31,12 +31,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-check() {  # check <description> <command...>
-  local what=$1; shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
 die() { fail "$*"; finish_report; exit 1; }
 skip() { echo "SKIP: $*"; exit 77; }
 finish_report() {
