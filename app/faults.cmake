@@ -13,7 +13,7 @@ function(zoomscape_fault_tests)
              COMMAND ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> ${scenario})
     list(APPEND fault_tests zoomscape_fault_${scenario})
   endforeach()
-  foreach(scenario packed-pixels log-blocked config-folder config-garbage config-noise
+  foreach(scenario packed-pixels log-blocked log-killed config-folder config-garbage config-noise
                    config-fifo config-device
                    save-read-only save-full fullscreen-unoffered close-in-menu close-in-submenu)
     add_test(NAME zoomscape_fault_${scenario}

@@ -191,7 +191,7 @@ int IdleFrame() {
 
 int RunZoomscape() {
   ShutdownGuard guard;
-  logFile = std::fopen("zoomscape.log", "w");
+  logFile = OpenLog("zoomscape.log");
   const std::time_t start = std::time(nullptr);
   const char* when = std::ctime(&start);
   if (when == nullptr) when = "";

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     const double asked = std::strtod(argv[1], &end);
     if (end != argv[1] && asked >= 0.0 && asked < 3600.0) seconds = asked;
   }
-  logFile = std::fopen("zoomscape.log", "w");
+  logFile = OpenLog("zoomscape.log");
   const int status = RunWindow(seconds);
   window.log = nullptr;
   GLwindowErrors().log = nullptr;

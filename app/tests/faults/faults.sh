@@ -112,6 +112,25 @@ close_box_while_window() {  # the box comes while the window it belongs to is st
   zs_close_box "$1"
 }
 
+# --- a run killed on the spot ------------------------------------------------------------
+
+log_killed() {
+  start_with_window
+  sleep 2
+  # A detail change writes the first engine's statistics: lines logged in mid-run.
+  zs_menu_command 82
+  sleep 2
+  check "the program is still running before the kill" zs_alive
+  kill -9 "$zs_pid"
+  wait "$zs_pid" 2>/dev/null
+  zs_pid=""
+  local log="$zs_run/zoomscape.log"
+  check "the log's last line is whole" test "$(tail -c1 "$log" | od -An -c | tr -d ' ')" = '\n'
+  check "the log holds the driver's lines" grep -q '^GL_EXTENSIONS: ' "$log"
+  check "the log holds the statistics written in mid-run" \
+    bash -c "grep -A1 '^Zoomer: pix 768x512 \$' '$log' | grep -q 'cycles'"
+}
+
 # --- the log cannot be created -----------------------------------------------------------
 
 log_blocked() {
@@ -292,6 +311,7 @@ case $scenario in
   no-display-server) no_display ":$((900 + RANDOM % 90))" ;;
   packed-pixels) packed_pixels ;;
   log-blocked) log_blocked ;;
+  log-killed) log_killed ;;
   config-folder) config_folder ;;
   config-garbage) config_garbage ;;
   config-noise) config_noise ;;
