@@ -4,7 +4,7 @@
 set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Built only together with the layers it stands on (a narrowed ZOOMSCAPE_DIRS leaves it out).
-set(shell_needs zs_settings zs_glwindow zs_zoom zs_image zs_diag zs_platform_api)
+set(shell_needs zs_command_line zs_settings zs_glwindow zs_zoom zs_image zs_diag zs_platform_api)
 set(shell_ready TRUE)
 foreach(need ${shell_needs})
   if(NOT TARGET ${need})
@@ -26,7 +26,7 @@ foreach(icon_target zs_icon zs_icons zs_app_icon)
 endforeach()
 
 if(TARGET zs_platform_sdl)
-  add_executable(zoomscape ${shell_dir}/main.cpp)
+  add_executable(zoomscape ${shell_dir}/main.cpp ${shell_dir}/command_line_gate.cpp)
   target_link_libraries(zoomscape PRIVATE zs_app zs_platform_sdl)
 endif()
 
@@ -39,6 +39,11 @@ endif()
 # The real program on an X server of its own, driven like a user would: one test per
 # scenario, each with its own Xvfb, so that they can run side by side.
 if(TARGET zoomscape)
+  # The command line's answers need no display at all.
+  add_test(NAME zoomscape_command_line_answers
+           COMMAND ${shell_dir}/tests/command_line/answers.sh $<TARGET_FILE:zoomscape>)
+  set_tests_properties(zoomscape_command_line_answers PROPERTIES TIMEOUT 120)
+
   set(e2e_dir ${shell_dir}/tests/e2e)
   foreach(scenario session packed-pixels packed-pixels-text no-log)
     add_test(NAME zoomscape_e2e_${scenario}

@@ -3,6 +3,7 @@
 // the window and to the zoom engine, and the window procedure with its keys, clicks and
 // menu commands. Everything runs on the one thread that runs the message loop.
 
+#include "app/command_line.h"
 #include "app/settings.h"
 #include "platform/win32.h"
 
@@ -77,5 +78,6 @@ void ClientSizeFor(int xRes, int* width, int* height);
 // Picture size for a detail level: MEDIUM 1024x768, HIGH 1280x1024, anything else 768x512.
 void PictureSizeFor(int detail, int* width, int* height);
 
-// The whole run, from the log banner to shutdown; returns the exit code (0).
-int RunZoomscape();
+// The whole run, from the log banner to shutdown; returns the exit code (0). The options
+// preset the settings, the first seed and the files; none give the plain start-up.
+int RunZoomscape(const StartOptions& options = StartOptions{});

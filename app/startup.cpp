@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
+#include "app/file_paths.h"
 #include "app/icon_resource.h"
 #include "app/menu_resource.h"
 #include "app/program.h"
@@ -16,6 +18,15 @@
 #include "image/pix16.h"
 
 namespace {
+
+// The first picture's seed when the command line gave one; every later build takes the clock.
+std::optional<uint32_t> startSeed;
+
+uint32_t NextSeed() {
+  const std::optional<uint32_t> given = startSeed;
+  startSeed.reset();
+  return given ? *given : static_cast<uint32_t>(std::time(nullptr));
+}
 
 const char* RecordText() {
   const char* text = GLwindowErrors().Text();
@@ -148,7 +159,7 @@ bool CreateZoomer(const Settings& s) {
   // Pacing by the vertical blank goes through the entry point of this context.
   zoomer.swapInterval = wglSwapIntervalEXT;
   SyncMenu(popupMenu, s);
-  picture.seed = static_cast<uint32_t>(std::time(nullptr));
+  picture.seed = NextSeed();
   zoomer.SetImage(&picture);
   int windowWidth = 0, windowHeight = 0, pictureWidth = 0, pictureHeight = 0;
   ClientSizeFor(s.XRes, &windowWidth, &windowHeight);
@@ -189,9 +200,11 @@ int IdleFrame() {
   return 1;
 }
 
-int RunZoomscape() {
+int RunZoomscape(const StartOptions& options) {
   ShutdownGuard guard;
-  logFile = OpenLog("zoomscape.log");
+  filePaths = DecideFilePaths(options);
+  startSeed = options.seed;
+  logFile = filePaths.log.empty() ? nullptr : OpenLog(filePaths.log.c_str());
   const std::time_t start = std::time(nullptr);
   const char* when = std::ctime(&start);
   if (when == nullptr) when = "";
@@ -202,7 +215,7 @@ int RunZoomscape() {
   // Without packed pixels the OpenGL set-up shows its box and then ends the run.
   quitAfterMissingExtension = Quit;
 
-  ShowHelp();
+  if (!options.noGuide) ShowHelp();
   SystemReport(logFile);
   // The window class names the icon and every window loads the menu: both must be there.
   RegisterIconResources();
@@ -214,7 +227,8 @@ int RunZoomscape() {
   }
 
   SetDefaults(settings);
-  ReadConfig(settings, "zoomscape.config");
+  ReadConfig(settings, filePaths.config.c_str());
+  options.presets.ApplyTo(settings);
   // A failed display set-up still builds the engine; the run ends at the quit message.
   if (!SetDisplayMode(settings)) Quit();
   if (!CreateZoomer(settings)) Quit();

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "app/file_paths.h"
 #include "app/menu_resource.h"
 #include "app/program.h"
 #include "app/settings.h"
@@ -105,7 +106,7 @@ bool RunCommand(HWND hWnd, UINT command) {
     case CMD_FILTER_NEAREST: SetFilter(FilterMode::NEAREST); break;
     case CMD_FILTER_LINEAR: SetFilter(FilterMode::LINEAR); break;
     case CMD_HELP: ShowHelp(); break;
-    case CMD_SAVE: WriteConfig(settings, glwindow.width, "zoomscape.config"); break;  // no box either way
+    case CMD_SAVE: WriteConfig(settings, glwindow.width, filePaths.config.c_str()); break;  // no box either way
     case CMD_QUIT: Quit(); return false;
     default: break;  // "..." and unknown numbers only bring the menu up to date
   }
@@ -248,4 +249,5 @@ void ResetShellForTests() {
   new (&glwindow) GLwindow();
   settings = Settings{};
   clickPoint = POINT{0, 0};
+  filePaths = FilePaths{};
 }

@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libimgui-dev libpng-dev
   xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick scrot
   clang libclang-rt-14-dev valgrind e2fsprogs util-linux
+  desktop-file-utils appstream mandoc dpkg-dev
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -629,6 +630,70 @@ TEST_F(Startup, AFailedWindowClassEndsBeforeAnyWindow) {
   EXPECT_EQ(fake::MessageBoxes()[1].text, "GLwindow::Init() error GENERIC: RegisterClassEx() failed");
   EXPECT_EQ(fake::CountCalls("CreateWindowEx"), 0);
   EXPECT_EQ(fake::Calls().back().name, "ChangeDisplaySettings");
+}
+
+// The options preset what the settings file, the seed and the file names would hold;
+// "save settings" writes what is in force, to the file the options named.
+TEST_F(Startup, OptionsOverrideTheFileForTheRunAndSaveWritesWhatIsInForce) {
+  std::ofstream("my.config") << "Speed 1\nRate 40\nSteer CURVED\nSync VBLANK\nDetail MEDIUM\nMenu NO\n";
+  std::vector<std::string> args = {"zoomscape", "--config", "my.config", "--speed", "3",
+                                   "--sync", "clock=100", "--windowed", "800x600", "--log",
+                                   "run.log", "--no-guide", "--seed", "12345"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  StartOptions options;
+  std::string error;
+  ASSERT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), &options, &error),
+            CommandLineOutcome::Run) << error;
+
+  uint32_t firstSeed = 0;
+  fake::SetSleepHook([this, &firstSeed](DWORD) {
+    fake::SetCounter(fake::Counter() + 20000);
+    ++sleeps;
+    if (sleeps == 100) {
+      firstSeed = picture.seed;
+      PostMessage(glwindow.hWnd, WM_COMMAND, CMD_SAVE, 0);
+      // A rebuild after the start takes the clock again.
+      PostMessage(glwindow.hWnd, WM_COMMAND, CMD_DETAIL_HIGH, 0);
+    }
+    if (sleeps == 200) fake::CloseWindow();
+  });
+  const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
+  EXPECT_EQ(RunZoomscape(options), 0);
+  const uint32_t after = static_cast<uint32_t>(std::time(nullptr));
+
+  for (const fake::MessageBoxCall& box : fake::MessageBoxes())
+    EXPECT_NE(box.caption, "Pix Zoomscape, the guide");
+  EXPECT_EQ(fake::ConsoleOutput().find("windowed 800x600 \n") != std::string::npos, true);
+  EXPECT_EQ(firstSeed, 12345u);
+  EXPECT_GE(picture.seed, before);
+  EXPECT_LE(picture.seed, after);
+  EXPECT_EQ(ReadFile(folder.path / "run.log").rfind("zoomscape 2.0b log, ", 0), 0u);
+  EXPECT_FALSE(fs::exists(folder.path / "zoomscape.log"));
+  EXPECT_FALSE(fs::exists(folder.path / "zoomscape.config"));
+  const std::string saved = ReadFile(folder.path / "my.config");
+  const size_t values = saved.find("\nSpeed");
+  ASSERT_NE(values, std::string::npos) << saved;
+  EXPECT_EQ(saved.substr(values + 1),
+            "Speed        3 \n"
+            "Rate         100 \n"
+            "Steer        CURVED \n"
+            "Sync         CLOCK \n"
+            "Filter       NEAREST \n"
+            "Detail       MEDIUM \n"
+            "XRes         800 \n"
+            "FullScreen   NO \n"
+            "DoubleBuffer YES \n"
+            "Menu         NO \n");
+}
+
+TEST_F(Startup, NoLogWritesNoFile) {
+  CloseAfterSleeps(50);
+  StartOptions options;
+  options.noLog = true;
+  EXPECT_EQ(RunZoomscape(options), 0);
+  EXPECT_TRUE(fs::is_empty(folder.path));
+  EXPECT_NE(fake::ConsoleOutput().find("zoomscape log, "), std::string::npos);
 }
 
 class StartupWithoutGL : public Startup {

@@ -1,0 +1,255 @@
+#include "app/command_line.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+const char kUsage[] =
+    "Usage: zoomscape [OPTION]...\n"
+    "Zooms without end into a picture that grows new detail toward the mouse cursor.\n"
+    "With no options the settings (zoomscape.config) and the log (zoomscape.log) are\n"
+    "kept in the current folder.\n"
+    "\n"
+    "  --windowed WxH        a window of inner size 640x480, 800x600 or 1024x768\n"
+    "  --fullscreen WxH      the whole screen in mode 640x480, 800x600 or 1024x768\n"
+    "  --detail LEVEL        picture size: low, medium or high\n"
+    "  --speed N             zoom speed, 1 to 4\n"
+    "  --steer MODE          drift toward the cursor: linear or curved\n"
+    "  --sync MODE           frame pacing: none, clock, clock=RATE, chrono or vblank\n"
+    "  --filter MODE         picture pixels: nearest or linear\n"
+    "  --seed N              the first picture, 0 to 4294967295 (default: the clock)\n"
+    "  --config FILE         read the settings from FILE and save them there\n"
+    "  --log FILE            write the log to FILE\n"
+    "  --no-log              write no log\n"
+    "  --no-guide            start without the guide\n"
+    "  -h, --help            show this help and end\n"
+    "  --version             show the version and end\n"
+    "\n"
+    "RATE is in Hz, 1 to 1000 (clock alone keeps the rate of the settings file).\n"
+    "Options override the settings file for this run; \"save settings\" writes what\n"
+    "is in force. A bad option or value ends with exit status 2.\n";
+
+const char kVersion[] = "zoomscape 2.0b\n";
+
+enum OptionId {
+  OPT_WINDOWED = 256,
+  OPT_FULLSCREEN,
+  OPT_DETAIL,
+  OPT_SPEED,
+  OPT_STEER,
+  OPT_SYNC,
+  OPT_FILTER,
+  OPT_SEED,
+  OPT_CONFIG,
+  OPT_LOG,
+  OPT_NO_LOG,
+  OPT_NO_GUIDE,
+  OPT_VERSION,
+};
+
+const option kOptions[] = {
+    {"windowed", required_argument, nullptr, OPT_WINDOWED},
+    {"fullscreen", required_argument, nullptr, OPT_FULLSCREEN},
+    {"detail", required_argument, nullptr, OPT_DETAIL},
+    {"speed", required_argument, nullptr, OPT_SPEED},
+    {"steer", required_argument, nullptr, OPT_STEER},
+    {"sync", required_argument, nullptr, OPT_SYNC},
+    {"filter", required_argument, nullptr, OPT_FILTER},
+    {"seed", required_argument, nullptr, OPT_SEED},
+    {"config", required_argument, nullptr, OPT_CONFIG},
+    {"log", required_argument, nullptr, OPT_LOG},
+    {"no-log", no_argument, nullptr, OPT_NO_LOG},
+    {"no-guide", no_argument, nullptr, OPT_NO_GUIDE},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPT_VERSION},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char* NameOf(int id) {
+  for (const option* o = kOptions; o->name != nullptr; ++o)
+    if (o->val == id) return o->name;
+  return "";
+}
+
+// A decimal number of digits only (no sign, no blank), within [low, high].
+bool ParseNumber(const char* text, unsigned long long low, unsigned long long high,
+                 unsigned long long* value) {
+  if (text[0] < '0' || text[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+// The window sizes the menu offers, as the XRes that chooses them.
+bool ParseWindowSize(const char* text, int32_t* xRes) {
+  for (int32_t width : {640, 800, 1024}) {
+    const int32_t height = width * 3 / 4;
+    if (std::strcmp(text, (std::to_string(width) + "x" + std::to_string(height)).c_str()) == 0) {
+      *xRes = width;
+      return true;
+    }
+  }
+  return false;
+}
+
+// One of the words, by position, with the value given for it.
+bool ParseWord(const char* text, std::initializer_list<std::pair<const char*, int32_t>> words,
+               std::optional<int32_t>* member) {
+  for (const auto& [word, value] : words) {
+    if (std::strcmp(text, word) == 0) {
+      *member = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseSync(const char* text, SettingsPresets* p) {
+  if (ParseWord(text, {{"none", 0}, {"clock", 1}, {"chrono", 2}, {"vblank", 3}}, &p->Sync))
+    return true;
+  if (std::strncmp(text, "clock=", 6) != 0) return false;
+  unsigned long long rate = 0;
+  if (!ParseNumber(text + 6, 1, 1000, &rate)) return false;
+  p->Sync = 1;
+  p->Rate = static_cast<int32_t>(rate);
+  return true;
+}
+
+// Takes the value of one option; false when the value is not one it accepts.
+bool TakeValue(int id, const char* value, StartOptions* o) {
+  SettingsPresets& p = o->presets;
+  unsigned long long number = 0;
+  int32_t xRes = 0;
+  switch (id) {
+    case OPT_WINDOWED:
+    case OPT_FULLSCREEN:
+      if (!ParseWindowSize(value, &xRes)) return false;
+      p.XRes = xRes;
+      p.FullScreen = id == OPT_FULLSCREEN ? 1 : 0;
+      return true;
+    case OPT_DETAIL: return ParseWord(value, {{"low", 0}, {"medium", 1}, {"high", 2}}, &p.Detail);
+    case OPT_SPEED:
+      if (!ParseNumber(value, 1, 4, &number)) return false;
+      p.Speed = static_cast<int32_t>(number);
+      return true;
+    case OPT_STEER: return ParseWord(value, {{"linear", 1}, {"curved", 2}}, &p.Steer);
+    case OPT_SYNC: return ParseSync(value, &p);
+    case OPT_FILTER: return ParseWord(value, {{"nearest", 1}, {"linear", 2}}, &p.Filter);
+    case OPT_SEED:
+      if (!ParseNumber(value, 0, 4294967295ull, &number)) return false;
+      o->seed = static_cast<uint32_t>(number);
+      return true;
+    case OPT_CONFIG:
+      o->configFile = value;
+      return *value != '\0';
+    case OPT_LOG:
+      o->logFile = value;
+      o->noLog = false;
+      return *value != '\0';
+    default: return false;
+  }
+}
+
+// getopt_long says only that an argument was not taken; the line names why.
+std::string RefusedLongOption(const char* argument) {
+  const char* name = argument + 2;
+  const size_t length = std::strcspn(name, "=");
+  int matches = 0;
+  const option* match = nullptr;
+  for (const option* o = kOptions; o->name != nullptr; ++o) {
+    if (std::strncmp(o->name, name, length) == 0) {
+      ++matches;
+      match = o;
+    }
+  }
+  const std::string shown(argument, 2 + length);
+  if (matches > 1) return "option '" + shown + "' is ambiguous";
+  if (matches == 1 && name[length] == '=' && match->has_arg == no_argument)
+    return std::string("option '--") + match->name + "' takes no value";
+  return "unrecognized option '" + shown + "'";
+}
+
+}  // namespace
+
+void SettingsPresets::ApplyTo(Settings& s) const {
+  if (Speed) s.Speed = *Speed;
+  if (Rate) s.Rate = *Rate;
+  if (Steer) s.Steer = *Steer;
+  if (Sync) s.Sync = *Sync;
+  if (Filter) s.Filter = *Filter;
+  if (Detail) s.Detail = *Detail;
+  if (XRes) s.XRes = *XRes;
+  if (FullScreen) s.FullScreen = *FullScreen;
+}
+
+const char* UsageText() { return kUsage; }
+const char* VersionText() { return kVersion; }
+
+CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options,
+                                    std::string* error) {
+  *options = StartOptions{};
+  // "+": no reordering, the first word that is not an option stops the scan; ":": a
+  // missing value is told apart from an unknown option. optind 0 starts afresh.
+  optind = 0;
+  opterr = 0;
+  bool help = false, version = false;
+  for (;;) {
+    const int id = getopt_long(argc, argv, "+:h", kOptions, nullptr);
+    if (id == -1) break;
+    const char* argument = argv[optind - 1];
+    switch (id) {
+      case 'h': help = true; break;
+      case OPT_VERSION: version = true; break;
+      case OPT_NO_LOG:
+        options->noLog = true;
+        options->logFile.clear();
+        break;
+      case OPT_NO_GUIDE: options->noGuide = true; break;
+      case ':':
+        *error = std::string("option '--") + NameOf(optopt) + "' needs a value";
+        return CommandLineOutcome::Bad;
+      case '?':
+        if (std::strncmp(argument, "--", 2) == 0) *error = RefusedLongOption(argument);
+        else *error = std::string("invalid option '-") + static_cast<char>(optopt) + "'";
+        return CommandLineOutcome::Bad;
+      default:
+        if (!TakeValue(id, optarg, options)) {
+          *error = std::string("invalid value '") + optarg + "' for --" + NameOf(id);
+          return CommandLineOutcome::Bad;
+        }
+        break;
+    }
+  }
+  if (optind < argc) {
+    *error = std::string("unexpected argument '") + argv[optind] + "'";
+    return CommandLineOutcome::Bad;
+  }
+  if (help) return CommandLineOutcome::Help;
+  if (version) return CommandLineOutcome::Version;
+  return CommandLineOutcome::Run;
+}
+
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
+  StartOptions options;
+  std::string error;
+  switch (ParseCommandLine(argc, argv, &options, &error)) {
+    case CommandLineOutcome::Run: return std::nullopt;
+    case CommandLineOutcome::Help: std::fputs(kUsage, stdout); break;
+    case CommandLineOutcome::Version: std::fputs(kVersion, stdout); break;
+    case CommandLineOutcome::Bad:
+      std::fprintf(stderr, "zoomscape: %s\n%s", error.c_str(), kUsageHint);
+      return 2;
+  }
+  // A help text that could not be written is a failure, as with any other output.
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}

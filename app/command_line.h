@@ -1,0 +1,56 @@
+#pragma once
+// The command line of zoomscape, GNU style ("--name value" and "--name=value"). Options only
+// preset what the settings record, the first picture's seed and the file names would
+// otherwise hold; with no options the run is the plain start-up in the current folder.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/settings.h"
+
+// Settings given on the command line; each one replaces what the settings file said, for
+// this run (and for "save settings", which writes what is in force).
+struct SettingsPresets {
+  std::optional<int32_t> Speed;
+  std::optional<int32_t> Rate;
+  std::optional<int32_t> Steer;
+  std::optional<int32_t> Sync;
+  std::optional<int32_t> Filter;
+  std::optional<int32_t> Detail;
+  std::optional<int32_t> XRes;
+  std::optional<int32_t> FullScreen;
+
+  void ApplyTo(Settings& s) const;
+  bool operator==(const SettingsPresets&) const = default;
+};
+
+struct StartOptions {
+  SettingsPresets presets;
+  std::optional<uint32_t> seed;  // the first picture; later ones take the clock
+  std::string configFile;        // empty: the default place
+  std::string logFile;           // empty: the default place
+  bool noLog = false;
+  bool noGuide = false;
+
+  bool operator==(const StartOptions&) const = default;
+};
+
+enum class CommandLineOutcome { Run, Help, Version, Bad };
+
+// Reads argv[1..argc-1] into *options. Bad: *error is the one line naming the option or the
+// value (without the program's name).
+CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options,
+                                    std::string* error);
+
+// The --help text, the same words as the README and the manual page.
+const char* UsageText();
+// The --version text.
+const char* VersionText();
+// The line after a bad option's message.
+inline constexpr const char* kUsageHint = "Try 'zoomscape --help' for more information.\n";
+
+// What the program does before anything else: prints the help, the version or the bad
+// option's lines and returns the exit status (0, or 2 for a bad option); nullopt when the
+// run goes on.
+std::optional<int> AnswerCommandLine(int argc, char** argv);

@@ -1,0 +1,277 @@
+// The command line as a table: every option with good and bad values, what each presets,
+// and the help text against the README and the manual page, which must say the same.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/file_paths.h"
+
+namespace {
+
+struct Parsed {
+  CommandLineOutcome outcome;
+  StartOptions options;
+  std::string error;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "zoomscape");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Parsed p{};
+  p.outcome = ParseCommandLine(static_cast<int>(args.size()), argv.data(), &p.options, &p.error);
+  return p;
+}
+
+std::string Show(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& a : args) text += "'" + a + "' ";
+  return text;
+}
+
+struct GoodCase {
+  std::vector<std::string> args;
+  std::function<void(StartOptions&)> expect;  // applied to the options of an empty line
+};
+
+TEST(CommandLine, EveryOptionPresetsWhatItNames) {
+  const std::vector<GoodCase> cases = {
+      {{}, [](StartOptions&) {}},
+      {{"--windowed", "800x600"}, [](StartOptions& o) { o.presets.XRes = 800, o.presets.FullScreen = 0; }},
+      {{"--windowed=1024x768"}, [](StartOptions& o) { o.presets.XRes = 1024, o.presets.FullScreen = 0; }},
+      {{"--windowed", "640x480"}, [](StartOptions& o) { o.presets.XRes = 640, o.presets.FullScreen = 0; }},
+      {{"--fullscreen", "640x480"}, [](StartOptions& o) { o.presets.XRes = 640, o.presets.FullScreen = 1; }},
+      {{"--fullscreen=800x600"}, [](StartOptions& o) { o.presets.XRes = 800, o.presets.FullScreen = 1; }},
+      {{"--detail", "low"}, [](StartOptions& o) { o.presets.Detail = 0; }},
+      {{"--detail", "medium"}, [](StartOptions& o) { o.presets.Detail = 1; }},
+      {{"--detail=high"}, [](StartOptions& o) { o.presets.Detail = 2; }},
+      {{"--speed", "1"}, [](StartOptions& o) { o.presets.Speed = 1; }},
+      {{"--speed=4"}, [](StartOptions& o) { o.presets.Speed = 4; }},
+      {{"--steer", "linear"}, [](StartOptions& o) { o.presets.Steer = 1; }},
+      {{"--steer=curved"}, [](StartOptions& o) { o.presets.Steer = 2; }},
+      {{"--sync", "none"}, [](StartOptions& o) { o.presets.Sync = 0; }},
+      {{"--sync", "clock"}, [](StartOptions& o) { o.presets.Sync = 1; }},
+      {{"--sync", "clock=100"}, [](StartOptions& o) { o.presets.Sync = 1, o.presets.Rate = 100; }},
+      {{"--sync=clock=1"}, [](StartOptions& o) { o.presets.Sync = 1, o.presets.Rate = 1; }},
+      {{"--sync", "clock=1000"}, [](StartOptions& o) { o.presets.Sync = 1, o.presets.Rate = 1000; }},
+      {{"--sync", "chrono"}, [](StartOptions& o) { o.presets.Sync = 2; }},
+      {{"--sync", "vblank"}, [](StartOptions& o) { o.presets.Sync = 3; }},
+      {{"--filter", "nearest"}, [](StartOptions& o) { o.presets.Filter = 1; }},
+      {{"--filter=linear"}, [](StartOptions& o) { o.presets.Filter = 2; }},
+      {{"--seed", "0"}, [](StartOptions& o) { o.seed = 0u; }},
+      {{"--seed=4294967295"}, [](StartOptions& o) { o.seed = 4294967295u; }},
+      {{"--config", "my.config"}, [](StartOptions& o) { o.configFile = "my.config"; }},
+      {{"--log=run.log"}, [](StartOptions& o) { o.logFile = "run.log"; }},
+      {{"--no-log"}, [](StartOptions& o) { o.noLog = true; }},
+      {{"--no-guide"}, [](StartOptions& o) { o.noGuide = true; }},
+      // The last word wins, as in the settings file.
+      {{"--speed", "2", "--speed", "3"}, [](StartOptions& o) { o.presets.Speed = 3; }},
+      {{"--windowed", "800x600", "--fullscreen", "1024x768"},
+       [](StartOptions& o) { o.presets.XRes = 1024, o.presets.FullScreen = 1; }},
+      {{"--log", "a.log", "--no-log"}, [](StartOptions& o) { o.noLog = true; }},
+      {{"--no-log", "--log", "a.log"}, [](StartOptions& o) { o.logFile = "a.log"; }},
+      {{"--sync", "clock=80", "--sync", "none"},
+       [](StartOptions& o) { o.presets.Sync = 0, o.presets.Rate = 80; }},
+      // GNU style: a long option may be shortened while it stays unambiguous.
+      {{"--spe", "3"}, [](StartOptions& o) { o.presets.Speed = 3; }},
+      // A value that looks like an option is still the value.
+      {{"--config", "--no-log"}, [](StartOptions& o) { o.configFile = "--no-log"; }},
+  };
+  for (const GoodCase& c : cases) {
+    const Parsed p = Parse(c.args);
+    StartOptions expected;
+    c.expect(expected);
+    EXPECT_EQ(p.outcome, CommandLineOutcome::Run) << Show(c.args) << p.error;
+    EXPECT_TRUE(p.options == expected) << Show(c.args);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionWinOverTheOtherOptions) {
+  const std::vector<std::pair<std::vector<std::string>, CommandLineOutcome>> cases = {
+      {{"--help"}, CommandLineOutcome::Help},
+      {{"-h"}, CommandLineOutcome::Help},
+      {{"--speed", "3", "--help"}, CommandLineOutcome::Help},
+      {{"--version"}, CommandLineOutcome::Version},
+      {{"--no-guide", "--version"}, CommandLineOutcome::Version},
+      {{"--help", "--version"}, CommandLineOutcome::Help},
+  };
+  for (const auto& [args, outcome] : cases) EXPECT_EQ(Parse(args).outcome, outcome) << Show(args);
+  EXPECT_STREQ(VersionText(), "zoomscape 2.0b\n");
+}
+
+TEST(CommandLine, ABadOptionOrValueIsOneLineNamingIt) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--speed", "5"}, "invalid value '5' for --speed"},
+      {{"--speed", "0"}, "invalid value '0' for --speed"},
+      {{"--speed", "+2"}, "invalid value '+2' for --speed"},
+      {{"--speed", " 2"}, "invalid value ' 2' for --speed"},
+      {{"--speed=2x"}, "invalid value '2x' for --speed"},
+      {{"--windowed", "700x500"}, "invalid value '700x500' for --windowed"},
+      {{"--windowed", "800X600"}, "invalid value '800X600' for --windowed"},
+      {{"--fullscreen", "1920x1080"}, "invalid value '1920x1080' for --fullscreen"},
+      {{"--detail", "HIGH"}, "invalid value 'HIGH' for --detail"},
+      {{"--steer", "straight"}, "invalid value 'straight' for --steer"},
+      {{"--sync", "CLOCK"}, "invalid value 'CLOCK' for --sync"},
+      {{"--sync", "clock=0"}, "invalid value 'clock=0' for --sync"},
+      {{"--sync", "clock=1001"}, "invalid value 'clock=1001' for --sync"},
+      {{"--sync", "clock="}, "invalid value 'clock=' for --sync"},
+      {{"--filter", "bilinear"}, "invalid value 'bilinear' for --filter"},
+      {{"--seed", "4294967296"}, "invalid value '4294967296' for --seed"},
+      {{"--seed", "-1"}, "invalid value '-1' for --seed"},
+      {{"--config", ""}, "invalid value '' for --config"},
+      {{"--log="}, "invalid value '' for --log"},
+      {{"--speed"}, "option '--speed' needs a value"},
+      {{"--no-guide", "--config"}, "option '--config' needs a value"},
+      {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
+      {{"--frobnicate=3"}, "unrecognized option '--frobnicate'"},
+      {{"--no"}, "option '--no' is ambiguous"},
+      {{"--no-guide=yes"}, "option '--no-guide' takes no value"},
+      {{"-x"}, "invalid option '-x'"},
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"--no-guide", "extra"}, "unexpected argument 'extra'"},
+      {{"--help", "--bogus"}, "unrecognized option '--bogus'"},
+  };
+  for (const auto& [args, error] : cases) {
+    const Parsed p = Parse(args);
+    EXPECT_EQ(p.outcome, CommandLineOutcome::Bad) << Show(args);
+    EXPECT_EQ(p.error, error) << Show(args);
+  }
+}
+
+TEST(CommandLine, PresetsReplaceOnlyWhatTheyName) {
+  Settings fromFile;
+  fromFile.Speed = 1, fromFile.Rate = 40, fromFile.Steer = 2, fromFile.Sync = 3;
+  fromFile.Filter = 2, fromFile.Detail = 2, fromFile.XRes = 800, fromFile.FullScreen = 1;
+  fromFile.DoubleBuffer = 0, fromFile.Menu = 0;
+
+  Settings none = fromFile;
+  SettingsPresets{}.ApplyTo(none);
+  EXPECT_TRUE(none == fromFile);
+
+  const Parsed p = Parse({"--speed", "4", "--sync", "clock=120", "--windowed", "1024x768"});
+  Settings s = fromFile;
+  p.options.presets.ApplyTo(s);
+  Settings expected = fromFile;
+  expected.Speed = 4, expected.Sync = 1, expected.Rate = 120, expected.XRes = 1024;
+  expected.FullScreen = 0;
+  EXPECT_TRUE(s == expected);
+
+  // "clock" alone keeps the file's rate.
+  Settings clockOnly = fromFile;
+  Parse({"--sync", "clock"}).options.presets.ApplyTo(clockOnly);
+  EXPECT_EQ(clockOnly.Sync, 1);
+  EXPECT_EQ(clockOnly.Rate, 40);
+}
+
+TEST(FilePaths, TheOptionsChooseTheSettingsFileAndTheLog) {
+  EXPECT_EQ(DecideFilePaths(Parse({}).options).config, "zoomscape.config");
+  EXPECT_EQ(DecideFilePaths(Parse({}).options).log, "zoomscape.log");
+  const FilePaths chosen = DecideFilePaths(Parse({"--config", "a/b.config", "--log", "c.log"}).options);
+  EXPECT_EQ(chosen.config, "a/b.config");
+  EXPECT_EQ(chosen.log, "c.log");
+  EXPECT_EQ(DecideFilePaths(Parse({"--no-log"}).options).log, "");
+}
+
+// ---- the same words in the help, the README and the manual page ------------------------
+
+std::string ReadSource(const std::string& name) {
+  std::ifstream in(std::string(ZOOMSCAPE_SOURCE_DIR) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The option lines of the help: the names and their value, then the words.
+std::vector<std::pair<std::string, std::string>> HelpOptions() {
+  std::vector<std::pair<std::string, std::string>> options;
+  const std::regex entry("^  (-[^ ].*?)  +(.*)$");
+  for (const std::string& line : Lines(UsageText())) {
+    std::smatch m;
+    if (std::regex_match(line, m, entry)) options.emplace_back(m[1], m[2]);
+  }
+  return options;
+}
+
+// Troff's fonts and escaped minus signs, taken out to leave the words.
+std::string PlainTroff(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  text = std::regex_replace(text, std::regex(R"(\\\(dq)"), "\"");
+  return text;
+}
+
+// The manual's OPTIONS section: ".TP", the names line, then the description's lines.
+std::vector<std::pair<std::string, std::string>> ManualOptions(const std::string& page) {
+  std::vector<std::pair<std::string, std::string>> options;
+  bool inOptions = false, tag = false, inEntry = false;
+  for (const std::string& line : Lines(page)) {
+    if (line.rfind(".SH", 0) == 0) {
+      inOptions = line == ".SH OPTIONS";
+      continue;
+    }
+    if (!inOptions) continue;
+    if (line == ".TP") {
+      tag = true;
+    } else if (line.rfind(".", 0) == 0) {
+      inEntry = false;  // a paragraph after the list
+    } else if (tag) {
+      options.emplace_back(PlainTroff(line), "");
+      tag = false;
+      inEntry = true;
+    } else if (inEntry) {
+      std::string& words = options.back().second;
+      words += (words.empty() ? "" : " ") + PlainTroff(line);
+    }
+  }
+  return options;
+}
+
+std::string Describe(const std::vector<std::pair<std::string, std::string>>& options) {
+  std::string text;
+  for (const auto& [names, words] : options) text += names + " | " + words + "\n";
+  return text;
+}
+
+TEST(CommandLineText, TheReadmeShowsTheHelpAsItIs) {
+  // The README's block is the help, indented by four blanks.
+  std::string block;
+  bool inBlock = false;
+  for (const std::string& line : Lines(ReadSource("README.md"))) {
+    if (!inBlock && line == "    Usage: zoomscape [OPTION]...") inBlock = true;
+    if (!inBlock) continue;
+    if (!line.empty() && line.rfind("    ", 0) != 0) break;
+    block += (line.empty() ? "" : line.substr(4)) + "\n";
+  }
+  while (block.size() >= 2 && block.substr(block.size() - 2) == "\n\n") block.pop_back();
+  EXPECT_EQ(block, UsageText());
+}
+
+TEST(CommandLineText, TheManualPageListsTheHelpsOptionsInTheSameWords) {
+  const std::string page = ReadSource("desktop/zoomscape.1");
+  ASSERT_FALSE(page.empty());
+  const auto help = HelpOptions();
+  // Every line that starts an option was read as one.
+  size_t optionLines = 0;
+  for (const std::string& line : Lines(UsageText())) optionLines += line.rfind("  -", 0) == 0;
+  ASSERT_GT(optionLines, 10u);
+  ASSERT_EQ(help.size(), optionLines) << UsageText();
+  EXPECT_EQ(Describe(ManualOptions(page)), Describe(help));
+}
+
+}  // namespace
