@@ -70,7 +70,8 @@ void Quit();
 // One frame of the zoom; always 1.
 int IdleFrame();
 // Tells the engine which window it draws into and how frames are presented; the window
-// changes with every display set-up.
+// changes with every display set-up. During the first three cycles of every build the
+// engine aims at the client centre, whatever the pointer does.
 void LendWindowToZoomer();
 
 // Client size for an XRes value: 800 and 1024 are their own, anything else is 640.

@@ -84,12 +84,6 @@ PIXELFORMATDESCRIPTOR PixelFormatRequest(const Settings& s) {
   return pfd;
 }
 
-void HoldCursorAtCentre() {
-  POINT centre{glwindow.width >> 1, glwindow.height >> 1};
-  ClientToScreen(glwindow.hWnd, &centre);
-  SetCursorPos(centre.x, centre.y);
-}
-
 // Runs until the quit message; returns its word parameter.
 int MessageLoop() {
   MSG msg{};
@@ -115,6 +109,11 @@ void LendWindowToZoomer() {
   zoomer.window.hWnd = glwindow.hWnd;
   zoomer.window.hDC = glwindow.hDC;
   zoomer.window.doubleBuffer = settings.DoubleBuffer != 0;
+  // The first cycles after every build zoom into the centre. The engine is told to aim
+  // there instead of the pointer being put there: the pointer is the user's, and may be
+  // anywhere on the desktop, outside the window too.
+  zoomer.window.cursorHeld = zoomer.cycles < 3;
+  zoomer.window.heldCursor = POINT{glwindow.width >> 1, glwindow.height >> 1};
 }
 
 void ClientSizeFor(int xRes, int* width, int* height) {
@@ -187,8 +186,6 @@ void Quit() {
 }
 
 int IdleFrame() {
-  // The first cycles after every build zoom into the centre.
-  if (zoomer.cycles < 3) HoldCursorAtCentre();
   glViewport(0, 0, glwindow.width, glwindow.height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();

@@ -1,5 +1,7 @@
 #include "zoom/tex_plane.h"
 
+#include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "image/image0.h"
@@ -10,6 +12,36 @@ namespace {
 // The display picture's RGBA 5551 words, read as they lie in memory.
 constexpr GLenum kTexelFormat = GL_RGBA;
 constexpr GLenum kTexelType = GL_UNSIGNED_SHORT_5_5_5_1_EXT;
+
+// Whether a name stands as a whole word in the driver's extension list.
+bool ExtensionListed(const char* name) {
+  const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (list == nullptr) return false;
+  const size_t length = std::strlen(name);
+  for (const char* at = std::strstr(list, name); at != nullptr; at = std::strstr(at + 1, name)) {
+    const bool starts = at == list || at[-1] == ' ';
+    const bool ends = at[length] == '\0' || at[length] == ' ';
+    if (starts && ends) return true;
+  }
+  return false;
+}
+
+// The tiles are drawn side by side, so at its edges each tile must sample only its own
+// texels. Plain clamping lets the filter reach the border colour (black) there, which the
+// linear filter blends into every tile edge and the plane's outline: a dark grid. Clamping
+// to the edge texels came with OpenGL 1.2, and as an extension before; a driver that
+// offers neither keeps plain clamping.
+GLint TileWrap() {
+  int major = 0, minor = 0;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version != nullptr && std::sscanf(version, "%d.%d", &major, &minor) == 2 &&
+      (major > 1 || (major == 1 && minor >= 2))) {
+    return GL_CLAMP_TO_EDGE;
+  }
+  if (ExtensionListed("GL_EXT_texture_edge_clamp") || ExtensionListed("GL_SGIS_texture_edge_clamp"))
+    return GL_CLAMP_TO_EDGE;
+  return GL_CLAMP;
+}
 
 bool HasPicture(const Image0* image) { return image != nullptr && image->pixels != nullptr; }
 
@@ -67,14 +99,15 @@ bool TexPlane::NewTextures(const Image0* image) {
   names.reset(new (std::nothrow) GLuint[2 * tiles]);
   if (!names) return false;
   glGenTextures(2 * tiles, names.get());
+  const GLint wrap = TileWrap();
   for (int set = 0; set < 2; ++set) {
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
         glBindTexture(GL_TEXTURE_2D, names[set * tiles + r * columns + c]);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         PointUnpackAt(c, r, image);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, tileWidth, tileHeight, 0, kTexelFormat,

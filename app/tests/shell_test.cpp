@@ -475,6 +475,48 @@ TEST_F(Shell, EveryCommandPutsTheCursorBackOnTheClickPoint) {
   }
 }
 
+// The first three cycles of a build zoom into the centre, wherever the pointer is, and
+// the pointer stays where the user left it; from the fourth cycle on the zoom follows it.
+TEST_F(Shell, TheFirstCyclesAimAtTheCentreAndLeaveThePointerAlone) {
+  struct Case {
+    const char* where;
+    POINT client;       // the pointer, relative to the client area's corner
+    int32_t followX, followY;  // the source-window corner once the zoom follows it
+  };
+  const Case cases[] = {
+      // Right of and below the window: clamped to the right, bottom corner.
+      {"outside", {992, 669}, 383, 1},
+      // sx = 0.25, sy = 1/6: (0.75 x 384, 0.667 x 256), truncated.
+      {"inside", {400, 200}, 288, 170},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    TearDown();
+    SetUp();
+    Settings s;
+    s.Speed = 4;  // short cycles
+    Start(s);
+    const POINT origin = ClientOrigin();
+    fake::SetCursor(origin.x + c.client.x, origin.y + c.client.y);
+    std::vector<std::pair<int32_t, int32_t>> starts;  // the focus chosen at each cycle start
+    while (zoomer.cycles < 5) {
+      const bool cycleStart = zoomer.stripRow == 0;
+      IdleFrame();
+      if (cycleStart) starts.emplace_back(picture.focusX, picture.focusY);
+    }
+    ASSERT_EQ(starts.size(), 5u);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+      EXPECT_EQ(starts[cycle].first, 192) << "cycle " << cycle;  // 768 / 4
+      EXPECT_EQ(starts[cycle].second, 128) << "cycle " << cycle;  // 512 / 4
+    }
+    EXPECT_EQ(starts[3].first, c.followX);
+    EXPECT_EQ(starts[3].second, c.followY);
+    EXPECT_EQ(fake::CountCalls("SetCursorPos"), 0);
+    EXPECT_EQ(fake::Cursor().x, origin.x + c.client.x);
+    EXPECT_EQ(fake::Cursor().y, origin.y + c.client.y);
+  }
+}
+
 TEST_F(Shell, HelpCommandShowsTheGuideOwnedByTheWindow) {
   Start();
   Choose(CMD_HELP);
@@ -579,12 +621,8 @@ TEST_F(Startup, RunsFromTheLogBannerToTheEndWithExitCodeZero) {
   const auto window = std::find(calls.begin(), calls.end(), "CreateWindowEx");
   EXPECT_LT(box - calls.begin(), window - calls.begin());
 
-  // The first cycles hold the cursor at the client centre.
-  // The fake window's client area starts at (8, 31), inside its frame.
-  int held = 0;
-  for (const fake::Call& call : fake::Calls())
-    if (call.name == "SetCursorPos") held += call.args == std::to_string(8 + 320) + "," + std::to_string(31 + 240);
-  EXPECT_GT(held, 0);
+  // The first cycles aim at the centre without taking the user's pointer there.
+  EXPECT_EQ(fake::CountCalls("SetCursorPos"), 0);
 
   const std::string log = ReadFile(folder.path / "zoomscape.log");
   ASSERT_EQ(log.rfind("zoomscape 2.0b log, ", 0), 0u) << log;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "diag/debug_console.h"
@@ -118,8 +119,9 @@ TEST_F(TexPlaneTest, CreateHoldsEveryTileInBothSetsBitForBit) {
         EXPECT_EQ(format, GL_RGB5_A1);
         EXPECT_EQ(width, 256);
         EXPECT_EQ(height, 256);
-        EXPECT_EQ(wrapS, GL_CLAMP);
-        EXPECT_EQ(wrapT, GL_CLAMP);
+        // Tiles clamp to their own edge texels (a 4.5 driver offers that).
+        EXPECT_EQ(wrapS, GL_CLAMP_TO_EDGE);
+        EXPECT_EQ(wrapT, GL_CLAMP_TO_EDGE);
         EXPECT_EQ(mag, GL_NEAREST);
         EXPECT_EQ(min, GL_NEAREST);
       }
@@ -249,3 +251,101 @@ TEST_F(TexPlaneTest, DestroyDeletesBothSetsAndTwiceIsHarmless) {
 }
 
 }  // namespace
+
+// ---- seams under the linear filter -------------------------------------------------------
+
+// A picture of one colour, drawn 1.25 times enlarged, must show that colour everywhere
+// inside the plane: at the seams between tiles and along the plane's own edges too, where
+// a filter that reaches past a tile's texels would blend in the border colour.
+class TexPlaneSeams : public ::testing::Test {
+ protected:
+  static constexpr int kSurface = 800;
+  static constexpr int kMargin = 80;  // pixels between the surface edge and the plane
+  // RGBA 5551 with red 20, green 24, blue 28, opaque; as 8-bit channels 165, 198, 231.
+  static constexpr uint16_t kColour = (20 << 11) | (24 << 6) | (28 << 1) | 1;
+  static constexpr uint8_t kExpected[3] = {165, 198, 231};
+
+  // Pixels inside the plane that are darker than the picture's colour in any channel (one
+  // step of rounding allowed), and where the first of them lies.
+  int DarkerPixelsInside(std::string* first) {
+    std::vector<uint8_t> rgba(kSurface * kSurface * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kSurface, kSurface, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    int darker = 0;
+    for (int y = kMargin; y < kSurface - kMargin; ++y) {
+      for (int x = kMargin; x < kSurface - kMargin; ++x) {
+        const uint8_t* p = &rgba[(y * kSurface + x) * 4];
+        bool dark = false;
+        for (int c = 0; c < 3; ++c) dark = dark || p[c] + 1 < kExpected[c];
+        if (dark && darker++ == 0) {
+          *first = "(" + std::to_string(x) + "," + std::to_string(y) + ") = " + std::to_string(p[0]) +
+                   "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+        }
+      }
+    }
+    return darker;
+  }
+
+  void DrawFiltered(TexPlane& plane, GLint filter) {
+    for (int i = 0; i < 2 * plane.Tiles(); ++i) {
+      glBindTexture(GL_TEXTURE_2D, plane.names[i]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    glViewport(0, 0, kSurface, kSurface);
+    glEnable(GL_TEXTURE_2D);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const float edge = 1.0f - 2.0f * kMargin / kSurface;
+    plane.SetGeometry(-edge, -edge, edge, edge);
+    plane.Draw();
+    glFinish();
+  }
+
+  OffscreenGL gl{kSurface, kSurface};
+};
+
+TEST_F(TexPlaneSeams, OneColourStaysOneColourAtEveryTileEdgeUnderEitherFilter) {
+  ASSERT_TRUE(gl.ok()) << gl.failure();
+  Image0 image;
+  ASSERT_TRUE(image.Create(512, 512, 16));  // 2 x 2 tiles: a vertical and a horizontal seam
+  uint16_t* p = Pixels(image);
+  for (uint32_t i = 0; i < image.width * image.height; ++i) p[i] = kColour;
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(2, 2, 256, 256, &image));
+  GLint wrap = 0;
+  glBindTexture(GL_TEXTURE_2D, plane.front[0]);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+  EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE) << "this driver is " << glGetString(GL_VERSION);
+  for (GLint filter : {GL_LINEAR, GL_NEAREST}) {
+    DrawFiltered(plane, filter);
+    std::string first;
+    EXPECT_EQ(DarkerPixelsInside(&first), 0) << (filter == GL_LINEAR ? "linear" : "nearest")
+                                             << ": first darker pixel " << first;
+  }
+}
+
+// An OpenGL 1.1 driver without the edge-clamp extension has only plain clamping; the
+// textures then ask for that. Runs as a test of its own with Mesa told to be such a
+// driver (see CMakeLists.txt); elsewhere there is no such driver to ask.
+TEST(TexPlaneOnAnOldDriver, KeepsPlainClampingWhereEdgeClampingIsNotOffered) {
+  OffscreenGL gl(64, 64);
+  ASSERT_TRUE(gl.ok()) << gl.failure();
+  const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version.rfind("1.1", 0) != 0) GTEST_SKIP() << "the driver is " << version << ", not 1.1";
+  const std::string extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  ASSERT_EQ(extensions.find("_texture_edge_clamp"), std::string::npos) << extensions;
+  Image0 image;
+  ASSERT_TRUE(image.Create(256, 256, 16));
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(1, 1, 256, 256, &image));
+  for (GLuint name : {plane.front[0], plane.back[0]}) {
+    GLint wrapS = 0, wrapT = 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    EXPECT_EQ(wrapS, GL_CLAMP);
+    EXPECT_EQ(wrapT, GL_CLAMP);
+  }
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
