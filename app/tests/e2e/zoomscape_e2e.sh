@@ -111,7 +111,10 @@ session() {
   zs_geometry "$w"
   check "640 x 480 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
 
-  # The zoom starts from four pixels at the centre: wait until the detail fills the window.
+  # The zoom starts from four pixels at the centre and, after its first cycles, follows the
+  # pointer: keep the pointer on the centre, so that the zoom stays in the growing detail,
+  # and wait until the detail fills the window.
+  xdotool mousemove $((zs_ox + 320)) $((zs_oy + 240))
   local sd moved
   for _ in $(seq 40); do
     sleep 1
