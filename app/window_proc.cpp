@@ -37,10 +37,15 @@ void StepSpeed(int step) {
   settings.Speed = static_cast<int>(zoomer.speed);
 }
 
+// The "pause" mark shows whether frames are held: the pause toggle clears `active`, and
+// bringing the window back to the front sets it again.
+void MarkPause(HMENU menu) {
+  if (menu) CheckMenuItem(menu, CMD_PAUSE, MF_BYCOMMAND | (glwindow.active ? MF_UNCHECKED : MF_CHECKED));
+}
+
 void TogglePause() {
   glwindow.SetActive(!glwindow.active);
-  if (popupMenu)
-    CheckMenuItem(popupMenu, CMD_PAUSE, MF_BYCOMMAND | (glwindow.active ? MF_UNCHECKED : MF_CHECKED));
+  MarkPause(popupMenu);
 }
 
 void ApplyDisplay(int xRes, int fullScreen) {
@@ -146,6 +151,10 @@ void OnKeyDown(WPARAM key) {
 void OnRightButton(HWND hWnd, LPARAM lParam) {
   clickPoint = PressPoint(lParam);
   if (settings.Menu == 0 || popupMenu == nullptr) return;
+  // The arrow keys change the speed and an activation ends a pause without touching the
+  // menu, so it is brought in line with what is in force as it opens.
+  SyncMenu(popupMenu, settings);
+  MarkPause(popupMenu);
   ClientToScreen(hWnd, &clickPoint);
   TrackPopupMenu(popupMenu, TPM_RIGHTBUTTON, clickPoint.x, clickPoint.y, 0, hWnd, nullptr);
 }

@@ -355,17 +355,55 @@ TEST_F(Shell, ArrowKeysStepTheSpeedWithinItsLimits) {
   }
 }
 
-TEST_F(Shell, SlowerStaysGreyedAfterTheUpArrowUntilTheNextCommand) {
-  Settings s;
-  s.Speed = 1;
-  Start(s);
-  EXPECT_EQ(Describe(Greyed(popupMenu)), Describe({10}));
-  fake::KeyDown(VK_UP);
+// What a menu shows is read after a right click whose menu is dismissed: no command runs
+// afterwards, so the marks are those it opened with.
+TEST_F(Shell, TheMenuOpensWithTheSpeedAndThePauseInForce) {
+  struct Case {
+    const char* what;
+    int speed;
+    std::vector<UINT> keys;  // arrow keys pressed before the right click
+    bool pause;              // "p", then the window loses the front and gets it back
+    std::set<UINT> greyed;
+    bool pauseChecked;
+  };
+  const Case cases[] = {
+      {"up from the slowest", 1, {VK_UP}, false, {}, false},
+      {"down from the fastest", 4, {VK_DOWN}, false, {}, false},
+      {"up to the fastest", 2, {VK_UP, VK_UP}, false, {12}, false},
+      {"down to the slowest", 3, {VK_DOWN, VK_DOWN, VK_DOWN}, false, {10}, false},
+      {"a pause ended by activation", 2, {}, true, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Settings s;
+    s.Speed = c.speed;
+    Start(s);
+    for (UINT key : c.keys) fake::KeyDown(key);
+    if (c.pause) {
+      fake::TypeChar('p');
+      Pump();
+      ASSERT_FALSE(glwindow.active);
+      ASSERT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+      fake::Deactivate();
+      fake::Activate();
+    }
+    Pump();
+    fake::SetPopupMenuAnswer(0);  // dismissed: no command brings the menu up to date
+    fake::RightClick(100, 50);
+    Pump();
+    ASSERT_EQ(fake::CountCalls("TrackPopupMenu"), 1);
+    EXPECT_EQ(Describe(Greyed(popupMenu)), Describe(c.greyed));
+    EXPECT_EQ((GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED) != 0, c.pauseChecked);
+  }
+  // And a pause still in force is checked when the menu opens.
+  fake::TypeChar('p');
   Pump();
-  EXPECT_EQ(settings.Speed, 2);
-  EXPECT_EQ(Describe(Greyed(popupMenu)), Describe({10}));
-  Choose(0);  // "..." only brings the menu up to date
-  EXPECT_EQ(Describe(Greyed(popupMenu)), "");
+  CheckMenuItem(popupMenu, CMD_PAUSE, MF_BYCOMMAND | MF_UNCHECKED);
+  fake::RightClick(100, 50);
+  Pump();
+  EXPECT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 TEST_F(Shell, PauseKeyAndCommandToggleActiveAndTheMark) {
