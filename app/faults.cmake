@@ -21,6 +21,11 @@ function(zoomscape_fault_tests)
                      ${faults_xvfb} ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> ${scenario})
     list(APPEND fault_tests zoomscape_fault_${scenario})
   endforeach()
+  # An X server without GLX: windows can be made, OpenGL contexts cannot.
+  add_test(NAME zoomscape_fault_gl-refused
+           COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1 "WITH_XVFB_ARGS=-extension GLX"
+                   ${faults_xvfb} ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> gl-refused)
+  list(APPEND fault_tests zoomscape_fault_gl-refused)
   set_tests_properties(${fault_tests} PROPERTIES TIMEOUT 180 LABELS "e2e" SKIP_RETURN_CODE 77)
 endfunction()
 cmake_language(DEFER CALL zoomscape_fault_tests)

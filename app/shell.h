@@ -62,11 +62,16 @@ void ShowHelp();
 // Applies XRes, FullScreen and DoubleBuffer to the window; false after its failure box.
 bool SetDisplayMode(const Settings& s);
 // Builds the zoom engine for the current window and the detail level and hands it the
-// other settings; false after its failure box.
+// other settings; false after its failure box. Without a window and its current OpenGL
+// context it does nothing (no OpenGL set-up, no extension checks, no box) and is false.
 bool CreateZoomer(const Settings& s);
+// Whether the window's OpenGL context exists and is current.
+bool HasCurrentContext();
 // Asks for the end of the run: menu, engine and window go, the quit message is posted.
 // Returns to its caller; safe to run more than once.
 void Quit();
+// Quit after a failure: the run then ends with exit status 1.
+void QuitAfterFailure();
 // One frame of the zoom; always 1.
 int IdleFrame();
 // Tells the engine which window it draws into and how frames are presented; the window
@@ -79,6 +84,7 @@ void ClientSizeFor(int xRes, int* width, int* height);
 // Picture size for a detail level: MEDIUM 1024x768, HIGH 1280x1024, anything else 768x512.
 void PictureSizeFor(int detail, int* width, int* height);
 
-// The whole run, from the log banner to shutdown; returns the exit code (0). The options
-// preset the settings, the first seed and the files; none give the plain start-up.
+// The whole run, from the log banner to shutdown; returns the exit code: 0, or 1 when a
+// failure of start-up or of a rebuild ended it. The options preset the settings, the
+// first seed and the files; none give the plain start-up.
 int RunZoomscape(const StartOptions& options = StartOptions{});

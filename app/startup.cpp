@@ -28,6 +28,9 @@ uint32_t NextSeed() {
   return given ? *given : static_cast<uint32_t>(std::time(nullptr));
 }
 
+// Set by every failure that ends the run: the program then exits with 1, not 0.
+bool runFailed = false;
+
 const char* RecordText() {
   const char* text = GLwindowErrors().Text();
   return text ? text : "";
@@ -153,7 +156,19 @@ bool SetDisplayMode(const Settings& s) {
   return false;
 }
 
+bool HasCurrentContext() {
+  return glwindow.hRC != nullptr && wglGetCurrentContext() == glwindow.hRC;
+}
+
+void QuitAfterFailure() {
+  runFailed = true;
+  Quit();
+}
+
 bool CreateZoomer(const Settings& s) {
+  // With no window or no OpenGL context there is nothing to set up, check or draw with;
+  // the failure that left none has shown its own box and asked for the end.
+  if (!HasCurrentContext()) return false;
   InitGLState(glwindow.hWnd);
   // Pacing by the vertical blank goes through the entry point of this context.
   zoomer.swapInterval = wglSwapIntervalEXT;
@@ -199,6 +214,7 @@ int IdleFrame() {
 
 int RunZoomscape(const StartOptions& options) {
   ShutdownGuard guard;
+  runFailed = false;
   filePaths = DecideFilePaths(options);
   startSeed = options.seed;
   logFile = filePaths.log.empty() ? nullptr : OpenLog(filePaths.log.c_str());
@@ -210,7 +226,7 @@ int RunZoomscape(const StartOptions& options) {
   AttachLog(logFile);
   zoomer.console = &console;
   // Without packed pixels the OpenGL set-up shows its box and then ends the run.
-  quitAfterMissingExtension = Quit;
+  quitAfterMissingExtension = QuitAfterFailure;
 
   if (!options.noGuide) ShowHelp();
   SystemReport(logFile);
@@ -220,14 +236,15 @@ int RunZoomscape(const StartOptions& options) {
   glwindow.EnumScreenModes();
   if (!glwindow.Init(WndProc, "zoomscape", "zoomscape_Icon", nullptr)) {
     MessageBox(nullptr, RecordText(), "zoomscape", MB_OK);
-    return 0;
+    return 1;
   }
 
   SetDefaults(settings);
   ReadConfig(settings, filePaths.config.c_str());
   options.presets.ApplyTo(settings);
-  // A failed display set-up still builds the engine; the run ends at the quit message.
-  if (!SetDisplayMode(settings)) Quit();
-  if (!CreateZoomer(settings)) Quit();
-  return MessageLoop();
+  // A failed display set-up still tries the engine; the run ends at the quit message.
+  if (!SetDisplayMode(settings)) QuitAfterFailure();
+  if (!CreateZoomer(settings)) QuitAfterFailure();
+  const int code = MessageLoop();
+  return runFailed ? 1 : code;
 }

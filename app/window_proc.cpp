@@ -51,13 +51,13 @@ void TogglePause() {
 void ApplyDisplay(int xRes, int fullScreen) {
   settings.XRes = xRes;
   settings.FullScreen = fullScreen;
-  if (!SetDisplayMode(settings)) Quit();
-  if (!CreateZoomer(settings)) Quit();
+  if (!SetDisplayMode(settings)) QuitAfterFailure();
+  if (!CreateZoomer(settings)) QuitAfterFailure();
 }
 
 void ApplyDetail(int detail) {
   settings.Detail = detail;
-  if (!CreateZoomer(settings)) Quit();
+  if (!CreateZoomer(settings)) QuitAfterFailure();
 }
 
 void SetClock(int rate) {
@@ -134,6 +134,7 @@ POINT PressPoint(LPARAM lParam) {
 void OnCreateMessage(HWND hWnd, WPARAM wParam, LPARAM lParam) {
   if (glwindow.OnCREATE(hWnd, wParam, lParam) == 0) {
     MessageBox(nullptr, RecordText(), "GLwindow", MB_OK);
+    // The engine's build that follows finds no context and ends the run as failed.
     PostQuitMessage(0);
   }
   // Every window starts with a fresh, unmarked menu. The one loaded for the window

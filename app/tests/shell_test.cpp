@@ -683,29 +683,74 @@ TEST_F(Startup, RunsFromTheLogBannerToTheEndWithExitCodeZero) {
   EXPECT_EQ(zoomer.log, nullptr);
 }
 
-TEST_F(Startup, AFailedDisplaySetUpStillBuildsTheEngineBeforeTheEnd) {
-  std::ofstream("zoomscape.config") << "FullScreen YES\n";
-  fake::SetChangeDisplayResult(DISP_CHANGE_BADMODE);
-  EXPECT_EQ(RunZoomscape(), 0);
-  ASSERT_GE(fake::MessageBoxes().size(), 2u);
-  EXPECT_EQ(fake::MessageBoxes()[1].caption, "zoomscape");
-  EXPECT_EQ(fake::MessageBoxes()[1].owner, nullptr);
-  EXPECT_EQ(fake::MessageBoxes()[1].text,
-            "GLwindow::FullScreen() error GENERIC: GLwindow::SetScreen() error GENERIC: "
-            "graphics mode not supported");
-  // The engine's build ran after the box: its OpenGL set-up reported on the console.
-  EXPECT_NE(fake::ConsoleOutput().find("WGL_EXT_swap_control not supported \n"), std::string::npos);
-  EXPECT_EQ(fake::LiveWindows(), 0);
+std::vector<std::string> Captions() {
+  std::vector<std::string> captions;
+  for (const fake::MessageBoxCall& box : fake::MessageBoxes()) captions.push_back(box.caption);
+  return captions;
 }
 
-TEST_F(Startup, AFailedWindowClassEndsBeforeAnyWindow) {
-  fake::SetRegisterClassFails(true);
-  EXPECT_EQ(RunZoomscape(), 0);
-  ASSERT_EQ(fake::MessageBoxes().size(), 2u);
-  EXPECT_EQ(fake::MessageBoxes()[1].caption, "zoomscape");
-  EXPECT_EQ(fake::MessageBoxes()[1].text, "GLwindow::Init() error GENERIC: RegisterClassEx() failed");
-  EXPECT_EQ(fake::CountCalls("CreateWindowEx"), 0);
-  EXPECT_EQ(fake::Calls().back().name, "ChangeDisplaySettings");
+// Every way a start can fail: its own box after the guide, no OpenGL set-up or extension
+// check without a window and its context, nothing left open, and exit status 1.
+TEST_F(Startup, EveryFailedStartShowsItsBoxOnlyAndEndsWithStatusOne) {
+  struct Case {
+    const char* what;
+    void (*fault)();
+    const char* caption;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"window class refused", [] { fake::SetRegisterClassFails(true); }, "zoomscape",
+       "GLwindow::Init() error GENERIC: RegisterClassEx() failed"},
+      {"no window", [] { fake::SetCreateWindowFails(true); }, "zoomscape",
+       "GLwindow::Windowed() error GENERIC: GLwindow::Create() error GENERIC: "
+       "CreateWindowEx() failed"},
+      {"fullscreen mode refused",
+       [] {
+         std::ofstream("zoomscape.config") << "FullScreen YES\n";
+         fake::SetChangeDisplayResult(DISP_CHANGE_BADMODE);
+       },
+       "zoomscape",
+       "GLwindow::FullScreen() error GENERIC: GLwindow::SetScreen() error GENERIC: "
+       "graphics mode not supported"},
+      {"no pixel format", [] { fake::SetSetPixelFormatFails(true); }, "GLwindow",
+       "GLwindow::OnCREATE() error GENERIC: GLwindow::Set_PixelFormat() error GENERIC: "
+       "SetPixelFormat() failed"},
+      {"no OpenGL context", [] { fake::SetCreateContextFails(true); }, "GLwindow",
+       "GLwindow::OnCREATE() error GENERIC: wglCreateContext() failure"},
+      {"context not made current", [] { fake::SetMakeCurrentFails(true); }, "GLwindow",
+       "GLwindow::OnCREATE() error GENERIC: wglMakeCurrent() failure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::filesystem::remove("zoomscape.config");
+    c.fault();
+    EXPECT_EQ(RunZoomscape(), 1);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Pix Zoomscape, the guide", c.caption}));
+    if (fake::MessageBoxes().size() == 2) EXPECT_EQ(fake::MessageBoxes()[1].text, c.text);
+    EXPECT_EQ(fake::ConsoleOutput().find("WGL_EXT_swap_control"), std::string::npos)
+        << fake::ConsoleOutput();
+    EXPECT_EQ(fake::ConsoleOutput().find("wglGetProcAddress"), std::string::npos);
+    EXPECT_EQ(zoomer.cycles, 0u);
+    EXPECT_EQ(fake::LiveWindows(), 0);
+    EXPECT_EQ(fake::LiveContexts(), 0);
+    EXPECT_EQ(fake::Calls().back().name, "ChangeDisplaySettings");
+  }
+}
+
+TEST_F(Startup, ARebuildThatFailsMidRunEndsWithStatusOne) {
+  // A while into the run, fullscreen at a mode the display refuses.
+  fake::SetSleepHook([this](DWORD) {
+    fake::SetCounter(fake::Counter() + 20000);
+    if (++sleeps == 50) {
+      fake::SetChangeDisplayResult(DISP_CHANGE_BADMODE);
+      PostMessage(glwindow.hWnd, WM_COMMAND, CMD_FULLSCREEN_800, 0);
+    }
+  });
+  EXPECT_EQ(RunZoomscape(), 1);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"Pix Zoomscape, the guide", "zoomscape"}));
+  EXPECT_EQ(fake::LiveWindows(), 0);
 }
 
 // The options preset what the settings file, the seed and the file names would hold;
@@ -777,8 +822,8 @@ class StartupWithoutGL : public Startup {
   StartupWithoutGL() { wantGL = false; }
 };
 
-TEST_F(StartupWithoutGL, MissingPackedPixelsShowsItsBoxAndEndsTheRun) {
-  EXPECT_EQ(RunZoomscape(), 0);
+TEST_F(StartupWithoutGL, MissingPackedPixelsShowsItsBoxAndEndsTheRunWithStatusOne) {
+  EXPECT_EQ(RunZoomscape(), 1);
   bool shown = false;
   for (const fake::MessageBoxCall& box : fake::MessageBoxes()) {
     if (box.text != "GL_EXT_packed_pixels not supported") continue;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
@@ -19,6 +20,32 @@ SdlState& State() {
   return *state;
 }
 
+namespace {
+
+bool Named(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+// Why no window system could be reached, in the user's terms: the displays the
+// environment names, or that it names none.
+std::string NoDisplayReason() {
+  const char* x = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (!Named(x) && !Named(wayland)) return "DISPLAY is not set";
+  std::string reason;
+  if (Named(x)) reason = std::string("the X display ") + x + " cannot be opened";
+  if (Named(wayland)) {
+    if (!reason.empty()) reason += ", ";
+    reason += std::string("the Wayland display ") + wayland + " cannot be reached";
+  }
+  return reason;
+}
+
+// A driver asked for by name that is not a window system fails for reasons of its own.
+bool AskedForAWindowSystem(const char* asked) {
+  return !Named(asked) || std::strcmp(asked, "x11") == 0 || std::strcmp(asked, "wayland") == 0;
+}
+
+}  // namespace
+
 bool VideoReady() {
   SdlState& s = State();
   if (s.videoTried) return s.videoReady;
@@ -28,24 +55,25 @@ bool VideoReady() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "no display: SDL video could not start (%s)\n", SDL_GetError());
+    const std::string reason = AskedForAWindowSystem(asked) ? NoDisplayReason() : SDL_GetError();
+    std::fprintf(stderr, "no display: SDL video could not start (%s)\n", reason.c_str());
     return false;
   }
   // With no window system SDL falls back to drawing where nobody sees it; a program that
   // wants that (the tests) asks for it by name.
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-  if (invisible && (asked == nullptr || asked[0] == '\0')) {
+  if (invisible && !Named(asked)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    std::fprintf(stderr, "no display: SDL video could not start (no window system; SDL_VIDEODRIVER=offscreen draws without one)\n");
+    std::fprintf(stderr, "no display: SDL video could not start (%s)\n", NoDisplayReason().c_str());
     return false;
   }
   // SDL unloads the GL driver with the last GL window; a display-mode switch destroys the
   // window and makes a new one, so the driver is kept loaded for the whole run instead.
-  if (SDL_GL_LoadLibrary(nullptr) != 0)
-    std::fprintf(stderr, "no OpenGL driver: %s\n", SDL_GetError());
+  // Without a driver the first OpenGL window fails and says why.
+  SDL_GL_LoadLibrary(nullptr);
   s.videoReady = true;
   return true;
 }
@@ -108,7 +136,7 @@ bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
   SDL_Window* window = SDL_CreateWindow(hWnd->title.c_str(), c.left, c.top, std::max<LONG>(c.right - c.left, 1),
                                         std::max<LONG>(c.bottom - c.top, 1), WindowFlags(hWnd, opengl));
   if (window == nullptr) {
-    std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+    std::fprintf(stderr, opengl ? "no OpenGL window: %s\n" : "no window: %s\n", SDL_GetError());
     return false;
   }
   auto native = std::make_unique<NativeWindow>();
@@ -121,7 +149,7 @@ bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
-      std::fprintf(stderr, "no OpenGL context: %s\n", SDL_GetError());
+      std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
       SDL_DestroyWindow(window);
       return false;
     }

@@ -7,6 +7,7 @@
 # WITH_XVFB_SCREEN sets the desktop (default 1024x768x24). With WITH_XVFB_MODES=1 the server
 # also offers 640x480 and 800x600 beside it (xrandr modes a display switch really uses);
 # with WITH_XVFB_WM=1 a light window manager runs, which focus, minimising and fullscreen need.
+# WITH_XVFB_ARGS holds further options of the server (for example -extension GLX).
 set -u
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zs-xvfb.XXXXXX") || exit 1
@@ -21,7 +22,8 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 "${WITH_XVFB_SCREEN:-1024x768x24}" \
+# shellcheck disable=SC2086
+Xvfb -displayfd 5 -noreset -nolisten tcp ${WITH_XVFB_ARGS:-} -screen 0 "${WITH_XVFB_SCREEN:-1024x768x24}" \
   5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 waited=0

@@ -200,14 +200,14 @@ packed_pixels() {
   check "help box closed" zs_close_box "Pix Zoomscape, the guide"
   check "missing extension box shown and closed" zs_close_box "Zoomscape Error"
   zs_finish
-  check "the run ends with exit status 0 (got $zs_status)" test "$zs_status" = 0
+  check "the failed start ends with exit status 1 (got $zs_status)" test "$zs_status" = 1
 }
 
 # Without any display the boxes go to standard error: their texts can be read there.
 packed_pixels_text() {
   zs_start MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels SDL_VIDEODRIVER=offscreen
   zs_finish
-  check "the run ends with exit status 0 (got $zs_status)" test "$zs_status" = 0
+  check "the failed start ends with exit status 1 (got $zs_status)" test "$zs_status" = 1
   check "box text GL_EXT_packed_pixels not supported" \
     grep -q 'GL_EXT_packed_pixels not supported' "$run/stderr.txt"
   check "help text first" test "$(grep -n -m1 'keep the cursor over the area' "$run/stderr.txt" | cut -d: -f1)" \

@@ -39,10 +39,10 @@ finish_report() {
   cat "$zs_run/stdout.txt" "$zs_run/stderr.txt" 2>/dev/null | cut -c1-300 | tail -n 40
 }
 
-# The end of a run: an exit status of 0 within the time, and no sanitizer report.
-check_end() {  # check_end <seconds> <what ended it>
+# The end of a run: its exit status (0 unless given) within the time, and no sanitizer report.
+check_end() {  # check_end <seconds> <what ended it> [status]
   zs_finish "$1"
-  check "$2: the run ends with status 0 (got $zs_status)" test "$zs_status" = 0
+  check "$2: the run ends with status ${3:-0} (got $zs_status)" test "$zs_status" = "${3:-0}"
   check "no sanitizer report" bash -c "! grep -q -E '^(==[0-9]+==ERROR|SUMMARY: (Address|Undefined|Leak)Sanitizer)|runtime error:' '$zs_run/stderr.txt'"
 }
 
@@ -74,11 +74,23 @@ saved_by_program() { head -n1 "$zs_run/zoomscape.config" | grep -qx '# zoomscape
 
 # --- no display --------------------------------------------------------------------------
 
+# With no window or OpenGL context nothing of the OpenGL set-up runs: no extension is
+# checked, so neither the box about packed pixels nor the swap-control line appears.
+no_gl_checks() {
+  check "no packed-pixels box without a context" bash -c "! grep -q 'GL_EXT_packed_pixels' '$zs_run/stderr.txt'"
+  check "no swap-control line without a context" bash -c "! grep -q -E 'WGL_EXT_swap_control|wglGetProcAddress' '$zs_run/stdout.txt'"
+}
+
 no_display() {  # no_display <DISPLAY value or "unset">
   old_config
   if [ "$1" = unset ]; then zs_start -u DISPLAY SDL_VIDEODRIVER=x11; else zs_start DISPLAY="$1" SDL_VIDEODRIVER=x11; fi
-  check_end 30 "no display"
-  check "a line on standard error says there is no display" grep -q '^no display: ' "$zs_run/stderr.txt"
+  check_end 30 "no display" 1
+  local cause="DISPLAY is not set"
+  [ "$1" = unset ] || cause="the X display $1 cannot be opened"
+  check "one line on standard error says why there is no display" \
+    test "$(grep -c '^no display: ' "$zs_run/stderr.txt")" = 1 -a \
+    "$(grep '^no display: ' "$zs_run/stderr.txt")" = "no display: SDL video could not start ($cause)"
+  no_gl_checks
   # The boxes that could not be shown are written to standard error instead.
   check "the guide's text went to standard error" grep -q '^Pix Zoomscape, the guide: ' "$zs_run/stderr.txt"
   check "log records the failed window" grep -q '^GLwindow::Windowed() error GENERIC: ' "$zs_run/zoomscape.log"
@@ -92,7 +104,7 @@ packed_pixels() {
   old_config
   start_with_window MESA_EXTENSION_OVERRIDE=-GL_EXT_packed_pixels
   check "the box about the extension is shown and closed" close_box_while_window "Zoomscape Error"
-  check_end 20 "the missing extension"
+  check_end 20 "the missing extension" 1
   check "no second box after the first" test -z "$(zs_box_window "Zoomscape Error")"
   check "the driver's extension list really lacks the name" \
     bash -c "grep '^GL_EXTENSIONS: ' '$zs_run/zoomscape.log' | grep -qv ' GL_EXT_packed_pixels '"
@@ -129,6 +141,24 @@ log_killed() {
   check "the log holds the driver's lines" grep -q '^GL_EXTENSIONS: ' "$log"
   check "the log holds the statistics written in mid-run" \
     bash -c "grep -A1 '^Zoomer: pix 768x512 \$' '$log' | grep -q 'cycles'"
+}
+
+# --- the display offers no OpenGL --------------------------------------------------------
+
+gl_refused() {  # under an X server without GLX: a window, but no OpenGL context for it
+  old_config
+  zs_start
+  zs_close_box "Pix Zoomscape, the guide" 30 || die "no help box at start"
+  check "the window's failure box is shown and closed" zs_close_box "GLwindow" 30
+  check_end 20 "no OpenGL" 1
+  check "one line on standard error says why" \
+    test "$(grep -c '^no OpenGL window: ' "$zs_run/stderr.txt")" = 1 -a "$(grep -c -v -E '^(no OpenGL window: |XGetInputFocus )' "$zs_run/stderr.txt")" = 0
+  check "the reason names GLX" grep -q '^no OpenGL window: .*GLX' "$zs_run/stderr.txt"
+  check "log records the failed set-up" grep -q '^GLwindow::OnCREATE() error GENERIC: ' "$zs_run/zoomscape.log"
+  no_gl_checks
+  check "no packed-pixels box was ever shown" test -z "$(zs_box_window "Zoomscape Error")"
+  log_closed
+  config_kept
 }
 
 # --- the log cannot be created -----------------------------------------------------------
@@ -260,7 +290,8 @@ fullscreen_refused() {
   printf 'FullScreen YES\nXRes 800\n' >"$zs_run/zoomscape.config"
   keep_config
   zs_start -u DISPLAY SDL_VIDEODRIVER=x11
-  check_end 30 "the refused mode"
+  check_end 30 "the refused mode" 1
+  no_gl_checks
   local text='zoomscape: GLwindow::FullScreen() error GENERIC: GLwindow::SetScreen() error GENERIC: failed to set graphics mode'
   check "box with the nested text (on standard error, where no box can be shown)" grep -qxF "$text" "$zs_run/stderr.txt"
   local inner outer
@@ -310,6 +341,7 @@ case $scenario in
   no-display) no_display unset ;;
   no-display-server) no_display ":$((900 + RANDOM % 90))" ;;
   packed-pixels) packed_pixels ;;
+  gl-refused) gl_refused ;;
   log-blocked) log_blocked ;;
   log-killed) log_killed ;;
   config-folder) config_folder ;;
