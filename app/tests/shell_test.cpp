@@ -728,7 +728,9 @@ TEST_F(Startup, EveryFailedStartShowsItsBoxOnlyAndEndsWithStatusOne) {
     c.fault();
     EXPECT_EQ(RunZoomscape(), 1);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Pix Zoomscape, the guide", c.caption}));
-    if (fake::MessageBoxes().size() == 2) EXPECT_EQ(fake::MessageBoxes()[1].text, c.text);
+    if (fake::MessageBoxes().size() == 2) {
+      EXPECT_EQ(fake::MessageBoxes()[1].text, c.text);
+    }
     EXPECT_EQ(fake::ConsoleOutput().find("WGL_EXT_swap_control"), std::string::npos)
         << fake::ConsoleOutput();
     EXPECT_EQ(fake::ConsoleOutput().find("wglGetProcAddress"), std::string::npos);
