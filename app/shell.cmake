@@ -45,7 +45,7 @@ if(TARGET zoomscape)
   set_tests_properties(zoomscape_command_line_answers PROPERTIES TIMEOUT 120)
 
   set(e2e_dir ${shell_dir}/tests/e2e)
-  foreach(scenario session packed-pixels packed-pixels-text no-log)
+  foreach(scenario session packed-pixels packed-pixels-text no-log submenu-switch)
     add_test(NAME zoomscape_e2e_${scenario}
              COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_SCREEN=1280x1024x24 WITH_XVFB_WM=1
                      ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${e2e_dir}/zoomscape_e2e.sh

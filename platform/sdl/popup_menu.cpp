@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl2.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -167,23 +168,48 @@ class MenuInput {
   bool right = false;
 };
 
-// Draws the items of one menu level; the chosen command, if any, goes to *chosen.
-void DrawItems(const MenuObject& menu, bool* picked, UINT* chosen) {
+// Whether the pointer rests on the item just drawn, in its own menu (not in a submenu
+// that covers it), greyed or not.
+bool PointerOnItem() {
+  return ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup |
+                              ImGuiHoveredFlags_AllowWhenDisabled);
+}
+
+// Closes the submenus open below the menu level being drawn.
+void CloseSubmenusOfThisLevel() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.OpenPopupStack.Size > g.BeginPopupStack.Size)
+    ImGui::ClosePopupToLevel(g.BeginPopupStack.Size, true);
+}
+
+// Draws the items of one menu level; the chosen command, if any, goes to *chosen. Only the
+// submenu of the item under the pointer stays open: ImGui keeps a submenu open while the
+// pointer seems to head for it, and a pointer that stops on the way (on the next item
+// down, say) would leave it open beside the item it rests on. *changed: a submenu was
+// closed, so a few more frames are needed to open the next one.
+void DrawItems(const MenuObject& menu, bool* picked, UINT* chosen, bool* changed) {
   for (size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
     // Texts repeat across the menu (" 640 x 480 ", "linear"); positions keep them apart.
     ImGui::PushID(static_cast<int>(i));
     const bool enabled = !item.IsGrayed();
+    bool ownSubmenuOpen = false;
     if (item.IsSeparator()) {
       ImGui::Separator();
     } else if (item.IsPopup()) {
-      if (ImGui::BeginMenu(item.text.c_str(), enabled)) {
-        DrawItems(*item.submenu, picked, chosen);
+      ownSubmenuOpen = ImGui::BeginMenu(item.text.c_str(), enabled);
+      if (ownSubmenuOpen) {
+        DrawItems(*item.submenu, picked, chosen, changed);
         ImGui::EndMenu();
       }
     } else if (ImGui::MenuItem(item.text.c_str(), nullptr, item.IsChecked(), enabled)) {
       *picked = true;
       *chosen = item.id;
+    }
+    if (!item.IsSeparator() && !ownSubmenuOpen && PointerOnItem()) {
+      const ImGuiContext& g = *ImGui::GetCurrentContext();
+      *changed = *changed || g.OpenPopupStack.Size > g.BeginPopupStack.Size;
+      CloseSubmenusOfThisLevel();
     }
     ImGui::PopID();
   }
@@ -270,10 +296,12 @@ UINT RunMenu(SDL_Window* window, const MenuObject& menu, int width, int height, 
       ImGui::OpenPopup("##popup");
     }
     const bool open = ImGui::BeginPopup("##popup");
+    bool changed = false;
     if (open) {
-      DrawItems(menu, picked, &chosen);
+      DrawItems(menu, picked, &chosen, &changed);
       ImGui::EndPopup();
     }
+    if (changed) busyFrames = 3;
     ImGui::Render();
     picture.Draw();
     ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());

@@ -56,8 +56,7 @@ open_menu() {  # open_menu <client x> <client y>: right click there
   level_w=$(menu_width 9)  # the one entry "zoomscape"
 }
 
-# Rows are pointed at near their left end: a pointer that moves along the left side never
-# seems to head for the submenu already open on the right, which ImGui would keep open.
+# Rows are pointed at near their left end, well away from the submenus on the right.
 hover_row() {  # hover_row <row> <separators above it>: points at a row of the current level
   row_y=$((level_y + 6 + 17 * $1 + 4 * $2 + 8))
   xdotool mousemove $((level_x + 10)) "$row_y"
@@ -229,8 +228,50 @@ no_log() {
   check "console shows the window line" grep -q '^windowed 640x480 $' "$run/stdout.txt"
 }
 
+# The pointer goes from display > windowed diagonally down to display > fullscreen, on a
+# straight line that heads for the windowed sizes. Once it rests on "fullscreen", that
+# item's submenu is the one open, and a click on its second row chooses fullscreen 800 x 600.
+submenu_switch() {
+  zs_start
+  check "help box closed" zs_close_box "Pix Zoomscape, the guide"
+  w=$(zs_wait_output 20 zs_main_window) || die "no zoomscape window"
+  sleep 2
+  open_menu 40 40
+  hover_row 0 0 && enter_submenu $W_ZOOMSCAPE
+  hover_row 3 0 && enter_submenu $W_DISPLAY
+  hover_row 0 0
+  local display_x=$level_x sizes_x=$((level_x + level_w - 4)) windowed_y=$row_y
+  local x y step
+  for step in $(seq 1 10); do  # to the right end of the next row, 17 pixels lower
+    x=$((display_x + 10 + 8 * step))
+    y=$((windowed_y + 17 * step / 10))
+    xdotool mousemove "$x" "$y"
+    sleep 0.03
+  done
+  sleep 0.8
+  shot root "$run/diagonal.png"
+  cp "$run/diagonal.png" "$shots/diagonal.png"
+  # Below the windowed sizes' last row, the fullscreen sizes have a fourth one ("...").
+  local fourth_y=$((windowed_y + 17 + 3 * 17))
+  check "the fullscreen sizes are open beside \"fullscreen\"" \
+    test "$(pixel "$run/diagonal.png" $((sizes_x + 60)) "$fourth_y")" = "srgb(20,20,20)"
+  # Straight across into the open submenu, to its second row.
+  xdotool mousemove $((sizes_x + 20)) "$y"
+  sleep 0.4
+  xdotool mousemove $((sizes_x + 20)) $((y + 17))
+  sleep 0.4
+  xdotool click 1
+  sleep 2
+  check "the click chose fullscreen 800 x 600" grep -q '^GLwindow::FullScreen 800 x 600, ' "$run/zoomscape.log"
+  check "no windowed size was chosen" bash -c "! grep -q '^GLwindow::Windowed 1024 x 768 ' '$run/zoomscape.log'"
+  xdotool key Escape
+  zs_finish
+  check "Escape ends the run with exit status 0 (got $zs_status)" test "$zs_status" = 0
+}
+
 case $scenario in
   session) session ;;
+  submenu-switch) submenu_switch ;;
   packed-pixels) packed_pixels ;;
   packed-pixels-text) packed_pixels_text ;;
   no-log) no_log ;;
