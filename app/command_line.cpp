@@ -29,9 +29,13 @@ const char kUsage[] =
     "  --log FILE            write the log to FILE\n"
     "  --no-log              write no log\n"
     "  --no-guide            start without the guide\n"
+    "  --user-dirs           the settings and the log in the user's own folders\n"
     "  -h, --help            show this help and end\n"
     "  --version             show the version and end\n"
     "\n"
+    "With --user-dirs the settings are in $XDG_CONFIG_HOME/zoomscape (by default\n"
+    "~/.config/zoomscape) and the log in $XDG_STATE_HOME/zoomscape (by default\n"
+    "~/.local/state/zoomscape); missing folders are made for the user alone.\n"
     "RATE is in Hz, 1 to 1000 (clock alone keeps the rate of the settings file).\n"
     "Options override the settings file for this run; \"save settings\" writes what\n"
     "is in force. A bad option or value ends with exit status 2.\n";
@@ -51,6 +55,7 @@ enum OptionId {
   OPT_LOG,
   OPT_NO_LOG,
   OPT_NO_GUIDE,
+  OPT_USER_DIRS,
   OPT_VERSION,
 };
 
@@ -67,6 +72,7 @@ const option kOptions[] = {
     {"log", required_argument, nullptr, OPT_LOG},
     {"no-log", no_argument, nullptr, OPT_NO_LOG},
     {"no-guide", no_argument, nullptr, OPT_NO_GUIDE},
+    {"user-dirs", no_argument, nullptr, OPT_USER_DIRS},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
@@ -215,6 +221,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options
         options->logFile.clear();
         break;
       case OPT_NO_GUIDE: options->noGuide = true; break;
+      case OPT_USER_DIRS: options->userDirs = true; break;
       case ':':
         *error = std::string("option '--") + NameOf(optopt) + "' needs a value";
         return CommandLineOutcome::Bad;

@@ -32,6 +32,7 @@ struct StartOptions {
   std::string logFile;           // empty: the default place
   bool noLog = false;
   bool noGuide = false;
+  bool userDirs = false;         // the settings and the log in the user's XDG folders
 
   bool operator==(const StartOptions&) const = default;
 };

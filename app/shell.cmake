@@ -43,6 +43,10 @@ if(TARGET zoomscape)
   add_test(NAME zoomscape_command_line_answers
            COMMAND ${shell_dir}/tests/command_line/answers.sh $<TARGET_FILE:zoomscape>)
   set_tests_properties(zoomscape_command_line_answers PROPERTIES TIMEOUT 120)
+  add_test(NAME zoomscape_user_dirs
+           COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1 ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
+                   ${shell_dir}/tests/command_line/user_dirs.sh $<TARGET_FILE:zoomscape>)
+  set_tests_properties(zoomscape_user_dirs PROPERTIES TIMEOUT 180 LABELS "e2e")
 
   set(e2e_dir ${shell_dir}/tests/e2e)
   foreach(scenario session packed-pixels packed-pixels-text no-log submenu-switch)

@@ -216,6 +216,7 @@ int RunZoomscape(const StartOptions& options) {
   ShutdownGuard guard;
   runFailed = false;
   filePaths = DecideFilePaths(options);
+  MakeFolders(filePaths);
   startSeed = options.seed;
   logFile = filePaths.log.empty() ? nullptr : OpenLog(filePaths.log.c_str());
   const std::time_t start = std::time(nullptr);

@@ -2,6 +2,11 @@
 // and the help text against the README and the manual page, which must say the same.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
 
 #include <fstream>
 #include <functional>
@@ -73,6 +78,7 @@ TEST(CommandLine, EveryOptionPresetsWhatItNames) {
       {{"--log=run.log"}, [](StartOptions& o) { o.logFile = "run.log"; }},
       {{"--no-log"}, [](StartOptions& o) { o.noLog = true; }},
       {{"--no-guide"}, [](StartOptions& o) { o.noGuide = true; }},
+      {{"--user-dirs"}, [](StartOptions& o) { o.userDirs = true; }},
       // The last word wins, as in the settings file.
       {{"--speed", "2", "--speed", "3"}, [](StartOptions& o) { o.presets.Speed = 3; }},
       {{"--windowed", "800x600", "--fullscreen", "1024x768"},
@@ -135,6 +141,7 @@ TEST(CommandLine, ABadOptionOrValueIsOneLineNamingIt) {
       {{"--frobnicate=3"}, "unrecognized option '--frobnicate'"},
       {{"--no"}, "option '--no' is ambiguous"},
       {{"--no-guide=yes"}, "option '--no-guide' takes no value"},
+      {{"--user-dirs", "yes"}, "unexpected argument 'yes'"},
       {{"-x"}, "invalid option '-x'"},
       {{"extra"}, "unexpected argument 'extra'"},
       {{"--no-guide", "extra"}, "unexpected argument 'extra'"},
@@ -179,6 +186,83 @@ TEST(FilePaths, TheOptionsChooseTheSettingsFileAndTheLog) {
   EXPECT_EQ(chosen.config, "a/b.config");
   EXPECT_EQ(chosen.log, "c.log");
   EXPECT_EQ(DecideFilePaths(Parse({"--no-log"}).options).log, "");
+}
+
+struct UserDirsCase {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::string config;
+  std::string log;
+  std::vector<std::string> folders;
+};
+
+TEST(FilePaths, UserDirsAreTheXdgFoldersWithTheirDefaultsUnderHome) {
+  const std::vector<UserDirsCase> cases = {
+      {{"--user-dirs"}, {{"HOME", "/home/u"}},
+       "/home/u/.config/zoomscape/zoomscape.config", "/home/u/.local/state/zoomscape/zoomscape.log",
+       {"/home/u/.config/zoomscape", "/home/u/.local/state/zoomscape"}},
+      {{"--user-dirs"}, {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/x/conf"}, {"XDG_STATE_HOME", "/x/st"}},
+       "/x/conf/zoomscape/zoomscape.config", "/x/st/zoomscape/zoomscape.log",
+       {"/x/conf/zoomscape", "/x/st/zoomscape"}},
+      // Relative or empty XDG folders do not count.
+      {{"--user-dirs"}, {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "conf"}, {"XDG_STATE_HOME", ""}},
+       "/home/u/.config/zoomscape/zoomscape.config", "/home/u/.local/state/zoomscape/zoomscape.log",
+       {"/home/u/.config/zoomscape", "/home/u/.local/state/zoomscape"}},
+      // The file options go over the folders, and no folder is made for a file not used.
+      {{"--user-dirs", "--config", "a.config"}, {{"HOME", "/home/u"}},
+       "a.config", "/home/u/.local/state/zoomscape/zoomscape.log", {"/home/u/.local/state/zoomscape"}},
+      {{"--user-dirs", "--no-log"}, {{"HOME", "/home/u"}},
+       "/home/u/.config/zoomscape/zoomscape.config", "", {"/home/u/.config/zoomscape"}},
+      {{"--user-dirs", "--log", "b.log"}, {{"XDG_CONFIG_HOME", "/x/conf"}, {"HOME", "/home/u"}},
+       "/x/conf/zoomscape/zoomscape.config", "b.log", {"/x/conf/zoomscape"}},
+      // Without the option the XDG folders change nothing.
+      {{}, {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/x/conf"}}, "zoomscape.config", "zoomscape.log", {}},
+  };
+  for (const UserDirsCase& c : cases) {
+    const Environment env = [&c](const char* name) -> const char* {
+      const auto found = c.env.find(name);
+      return found == c.env.end() ? nullptr : found->second.c_str();
+    };
+    const FilePaths paths = DecideFilePaths(Parse(c.args).options, env);
+    EXPECT_EQ(paths.config, c.config) << Show(c.args);
+    EXPECT_EQ(paths.log, c.log) << Show(c.args);
+    EXPECT_EQ(paths.folders, c.folders) << Show(c.args);
+  }
+}
+
+namespace fs = std::filesystem;
+
+unsigned ModeOf(const fs::path& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(FilePaths, MissingFoldersAreMadeForTheUserAloneAndOthersLeftAsTheyAre) {
+  char pattern[] = "/tmp/zs-folders-XXXXXX";
+  const fs::path home = mkdtemp(pattern);
+  fs::create_directory(home / ".local");
+  chmod((home / ".local").c_str(), 0755);
+  // A permissive umask must not widen the folders, nor a strict one narrow them below 0700.
+  for (const mode_t mask : {mode_t{0}, mode_t{0277}}) {
+    const mode_t old = umask(mask);
+    FilePaths paths;
+    paths.folders = {(home / ".config/zoomscape").string(), (home / ".local/state/zoomscape").string()};
+    EXPECT_TRUE(MakeFolders(paths));
+    umask(old);
+    EXPECT_EQ(ModeOf(home / ".config"), 0700u) << mask;
+    EXPECT_EQ(ModeOf(home / ".config/zoomscape"), 0700u) << mask;
+    EXPECT_EQ(ModeOf(home / ".local/state"), 0700u) << mask;
+    EXPECT_EQ(ModeOf(home / ".local/state/zoomscape"), 0700u) << mask;
+    EXPECT_EQ(ModeOf(home / ".local"), 0755u) << mask;
+    fs::remove_all(home / ".config");
+    fs::remove_all(home / ".local/state");
+  }
+  // A file where a folder should be: nothing can be made there.
+  std::ofstream(home / ".config") << "not a folder";
+  FilePaths blocked;
+  blocked.folders = {(home / ".config/zoomscape").string()};
+  EXPECT_FALSE(MakeFolders(blocked));
+  fs::remove_all(home);
 }
 
 // ---- the same words in the help, the README and the manual page ------------------------
