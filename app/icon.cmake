@@ -6,11 +6,13 @@ if(TARGET zs_platform_api)
   target_link_libraries(zs_icon PUBLIC zs_platform_api)
 endif()
 
+if(ZOOMSCAPE_TESTS)
 add_executable(icon_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/icon_test.cpp)
 target_link_libraries(icon_tests PRIVATE zs_icon GTest::gtest_main)
 gtest_discover_tests(icon_tests)
+endif()
 
-if(TARGET zs_platform_fake)
+if(ZOOMSCAPE_TESTS AND TARGET zs_platform_fake)
   add_executable(icon_resource_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/icon_resource_test.cpp)
   target_link_libraries(icon_resource_tests PRIVATE zs_icon zs_platform_fake GTest::gtest_main)
   gtest_discover_tests(icon_resource_tests)
@@ -20,6 +22,7 @@ endif()
 #   zoomscape-iconmake app/icon_data.cpp preview.ppm
 if(TARGET zs_image)
   add_executable(zoomscape-iconmake ${CMAKE_CURRENT_SOURCE_DIR}/tools/iconmake.cpp
-                                    ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_synthesis.cpp)
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_synthesis.cpp
+                                    ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_shrink.cpp)
   target_link_libraries(zoomscape-iconmake PRIVATE zs_image)
 endif()

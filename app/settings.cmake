@@ -1,6 +1,7 @@
 # The settings record and its file: plain C and POSIX file calls, no platform, no GL.
 add_library(zs_settings STATIC ${CMAKE_CURRENT_SOURCE_DIR}/settings.cpp)
 
+if(ZOOMSCAPE_TESTS)
 add_executable(settings_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/settings_test.cpp)
 target_link_libraries(settings_tests PRIVATE zs_settings GTest::gtest_main)
 gtest_discover_tests(settings_tests)
@@ -16,4 +17,5 @@ if(ZOOMSCAPE_CLANGXX)
   set_tests_properties(fuzz_read_config_short PROPERTIES
                        ENVIRONMENT "CXX_FUZZ=${ZOOMSCAPE_CLANGXX}"
                        LABELS "fuzz;no-sanitize" TIMEOUT 300)
+endif()
 endif()

@@ -7,13 +7,13 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOOMSCAPE_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 
 # The sanitizer run: libraries outside the project (Mesa, SDL, X) keep some allocations
 # until exit; those are listed, with the library named, in scripts/lsan.supp.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZOOMSCAPE_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZOOMSCAPE_SANITIZE=ON -DZOOMSCAPE_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -18,3 +18,5 @@ struct Picture {
 Picture SourcePicture(int width, int height);
 // What the picture shows, for the comment atop the data file.
 const char* SourceDescription();
+// The centre square of side size * factor, each factor x factor block averaged.
+Picture ShrinkCentre(const Picture& from, int size, int factor);

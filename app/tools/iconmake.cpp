@@ -16,24 +16,6 @@
 
 namespace {
 
-// The centre square of side size * factor, each factor x factor block averaged.
-Picture Shrink(const Picture& from, int size, int factor) {
-  Picture to{size, size, {}};
-  const int x0 = (from.width - size * factor) / 2, y0 = (from.height - size * factor) / 2;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      Rgb sum{0, 0, 0};
-      for (int dy = 0; dy < factor; ++dy)
-        for (int dx = 0; dx < factor; ++dx)
-          for (int c = 0; c < 3; ++c)
-            sum[c] += from.At(x0 + x * factor + dx, y0 + y * factor + dy)[c];
-      const int n = factor * factor;
-      to.pixels.push_back({(sum[0] + n / 2) / n, (sum[1] + n / 2) / n, (sum[2] + n / 2) / n});
-    }
-  }
-  return to;
-}
-
 // Median cut: the box with the widest channel is split at its median until there are as
 // many boxes as colours; each box's mean is a palette entry.
 struct Box {
@@ -109,7 +91,7 @@ struct Icon {
 };
 
 Icon MakeIcon(const Picture& source, const char* name, int size, int factor, int colors) {
-  const Picture small = Shrink(source, size, factor);
+  const Picture small = ShrinkCentre(source, size, factor);
   Icon icon{name, size, colors, MedianCut(small, colors), {}};
   for (const Rgb& p : small.pixels) icon.indexes.push_back(Nearest(icon.palette, p));
   icon.palette.resize(colors, Rgb{0, 0, 0});
