@@ -39,8 +39,9 @@ zs_geometry() {
     /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')"
 }
 
+# $zs_args, when set, are the program's own options.
 zs_start() {  # zs_start [environment assignments...]: the program in $zs_run, in the background
-  (cd "$zs_run" && exec env "$@" ${zs_wrapper:-} "$zs_program" >>"$zs_run/stdout.txt" 2>>"$zs_run/stderr.txt") &
+  (cd "$zs_run" && exec env "$@" ${zs_wrapper:-} "$zs_program" ${zs_args:-} >>"$zs_run/stdout.txt" 2>>"$zs_run/stderr.txt") &
   zs_pid=$!
 }
 
