@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick scrot
   clang libclang-rt-14-dev valgrind e2fsprogs util-linux
   desktop-file-utils appstream mandoc dpkg-dev
+  libwayland-dev weston
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
 #include "platform/sdl/sdl_state.h"
+#include "platform/sdl/wayland_seat.h"
 
 namespace sdl_platform {
 
@@ -56,6 +57,10 @@ bool VideoReady() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (WaylandWithoutSeat()) {
+    std::fprintf(stderr, "no display: SDL video could not start (the Wayland compositor offers no input seat, which SDL's Wayland driver needs; SDL_VIDEODRIVER=x11 runs through Xwayland)\n");
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     const std::string reason = AskedForAWindowSystem(asked) ? NoDisplayReason() : SDL_GetError();
     std::fprintf(stderr, "no display: SDL video could not start (%s)\n", reason.c_str());
