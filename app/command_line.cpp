@@ -19,6 +19,7 @@ const char kUsage[] =
     "\n"
     "  --windowed WxH        a window of inner size 640x480, 800x600 or 1024x768\n"
     "  --fullscreen WxH      the whole screen in mode 640x480, 800x600 or 1024x768\n"
+    "  --fullscreen desktop  the whole screen in the desktop's own mode (as F11)\n"
     "  --detail LEVEL        picture size: low, medium or high\n"
     "  --speed N             zoom speed, 1 to 4\n"
     "  --steer MODE          drift toward the cursor: linear or curved\n"
@@ -139,6 +140,12 @@ bool TakeValue(int id, const char* value, StartOptions* o) {
   switch (id) {
     case OPT_WINDOWED:
     case OPT_FULLSCREEN:
+      // The desktop's own mode changes no display mode: the window's settings stay.
+      o->desktopFullScreen = id == OPT_FULLSCREEN && std::strcmp(value, "desktop") == 0;
+      if (o->desktopFullScreen) {
+        p.FullScreen = 0;
+        return true;
+      }
       if (!ParseWindowSize(value, &xRes)) return false;
       p.XRes = xRes;
       p.FullScreen = id == OPT_FULLSCREEN ? 1 : 0;

@@ -33,6 +33,7 @@ struct StartOptions {
   bool noLog = false;
   bool noGuide = false;
   bool userDirs = false;         // the settings and the log in the user's XDG folders
+  bool desktopFullScreen = false;  // start in F11's fullscreen at the desktop's own mode
 
   bool operator==(const StartOptions&) const = default;
 };

@@ -59,6 +59,10 @@ int SyncMenu(HMENU menu, const Settings& s);
 // The modal help box, owned by the window when there is one.
 void ShowHelp();
 
+// F11: from the window to a fullscreen at the desktop's own mode (no mode change, the
+// picture goes on) and back; from a fullscreen mode back to the window.
+void ToggleDesktopFullScreen();
+
 // Applies XRes, FullScreen and DoubleBuffer to the window; false after its failure box.
 bool SetDisplayMode(const Settings& s);
 // Builds the zoom engine for the current window and the detail level and hands it the

@@ -245,6 +245,7 @@ int RunZoomscape(const StartOptions& options) {
   options.presets.ApplyTo(settings);
   // A failed display set-up still tries the engine; the run ends at the quit message.
   if (!SetDisplayMode(settings)) QuitAfterFailure();
+  if (options.desktopFullScreen && glwindow.hWnd != nullptr) glwindow.DesktopFullScreen();
   if (!CreateZoomer(settings)) QuitAfterFailure();
   const int code = MessageLoop();
   return runFailed ? 1 : code;

@@ -82,6 +82,15 @@ void SetFilter(FilterMode mode) {
   settings.Filter = static_cast<int>(mode);
 }
 
+// The window's width goes into the settings file; over the desktop fullscreen, the width
+// of the window that F11 gives back.
+int SavedWidth() {
+  if (!glwindow.desktopFullScreen) return glwindow.width;
+  int width = 0, height = 0;
+  ClientSizeFor(settings.XRes, &width, &height);
+  return width;
+}
+
 // Runs the command; false when it ended the run.
 bool RunCommand(HWND hWnd, UINT command) {
   switch (command) {
@@ -111,7 +120,7 @@ bool RunCommand(HWND hWnd, UINT command) {
     case CMD_FILTER_NEAREST: SetFilter(FilterMode::NEAREST); break;
     case CMD_FILTER_LINEAR: SetFilter(FilterMode::LINEAR); break;
     case CMD_HELP: ShowHelp(); break;
-    case CMD_SAVE: WriteConfig(settings, glwindow.width, filePaths.config.c_str()); break;  // no box either way
+    case CMD_SAVE: WriteConfig(settings, SavedWidth(), filePaths.config.c_str()); break;  // no box either way
     case CMD_QUIT: Quit(); return false;
     default: break;  // "..." and unknown numbers only bring the menu up to date
   }
@@ -147,6 +156,7 @@ void OnCreateMessage(HWND hWnd, WPARAM wParam, LPARAM lParam) {
 void OnKeyDown(WPARAM key) {
   if (key == VK_UP) StepSpeed(+1);
   else if (key == VK_DOWN) StepSpeed(-1);
+  else if (key == VK_F11) ToggleDesktopFullScreen();
 }
 
 void OnRightButton(HWND hWnd, LPARAM lParam) {
@@ -246,6 +256,20 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_QUERYNEWPALETTE: return glwindow.OnQUERYNEWPALETTE(hWnd, wParam, lParam);
     case WM_PALETTECHANGED: glwindow.OnPALETTECHANGED(hWnd, wParam, lParam); return 0;
     default: return DefWindowProc(hWnd, message, wParam, lParam);
+  }
+}
+
+void ToggleDesktopFullScreen() {
+  if (glwindow.desktopFullScreen) {
+    int width = 0, height = 0;
+    ClientSizeFor(settings.XRes, &width, &height);
+    glwindow.Windowed(width, height);
+  } else if (glwindow.fullScreen) {
+    // Out of a fullscreen mode F11 goes back to the window, as the menu's windowed entry.
+    ApplyDisplay(settings.XRes, 0);
+  } else if (glwindow.hWnd != nullptr) {
+    // The window, its OpenGL context and the picture stay: only the size changes.
+    glwindow.DesktopFullScreen();
   }
 }
 

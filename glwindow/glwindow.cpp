@@ -76,7 +76,9 @@ bool GLwindow::Init(WNDPROC procedure, const char* newTitle, const char* iconNam
   return true;
 }
 
-DWORD GLwindow::WindowStyle() const { return fullScreen ? kFullScreenStyle : kWindowedStyle; }
+DWORD GLwindow::WindowStyle() const {
+  return fullScreen || desktopFullScreen ? kFullScreenStyle : kWindowedStyle;
+}
 
 DWORD GLwindow::ExtendedStyle() const { return fullScreen ? WS_EX_TOPMOST : 0; }
 
@@ -136,6 +138,7 @@ bool GLwindow::FullScreen(const ScreenMode& mode) {
     std::fprintf(log, "GLwindow::FullScreen %d x %d, %d bit @ %d Hz \n\n", static_cast<int>(mode.width),
                  static_cast<int>(mode.height), static_cast<int>(mode.bits), static_cast<int>(mode.frequency));
   Destroy();
+  desktopFullScreen = false;
   if (!SetScreen(mode)) {
     FailWithInner("FullScreen");
     return false;
@@ -150,6 +153,9 @@ bool GLwindow::FullScreen(const ScreenMode& mode) {
 
 bool GLwindow::Windowed(int clientWidth, int clientHeight) {
   if (log) std::fprintf(log, "GLwindow::Windowed %d x %d \n\n", clientWidth, clientHeight);
+  // Out of the desktop fullscreen the way in: the frame back, then the size.
+  if (hWnd && desktopFullScreen) SetWindowLong(hWnd, GWL_STYLE, static_cast<LONG>(kWindowedStyle));
+  desktopFullScreen = false;
   if (hWnd && !fullScreen) return Resize(clientWidth, clientHeight);
   if (fullScreen) {
     Destroy();
@@ -160,6 +166,28 @@ bool GLwindow::Windowed(int clientWidth, int clientHeight) {
     FailWithInner("Windowed");
     return false;
   }
+  return true;
+}
+
+bool GLwindow::DesktopFullScreen() {
+  const int width = static_cast<int>(desktop.width), height = static_cast<int>(desktop.height);
+  if (log) std::fprintf(log, "GLwindow::DesktopFullScreen %d x %d \n\n", width, height);
+  if (fullScreen) {
+    Destroy();
+    fullScreen = false;
+    ChangeDisplaySettings(nullptr, 0);
+  }
+  desktopFullScreen = true;
+  if (hWnd == nullptr) {
+    if (Create(width, height)) return true;
+    desktopFullScreen = false;
+    FailWithInner("DesktopFullScreen");
+    return false;
+  }
+  // The window and its OpenGL context stay; a frameless window that covers the screen is
+  // what the window system takes for fullscreen.
+  SetWindowLong(hWnd, GWL_STYLE, static_cast<LONG>(kFullScreenStyle));
+  MoveWindow(hWnd, 0, 0, width, height, TRUE);
   return true;
 }
 

@@ -33,6 +33,10 @@ class GLwindow {
   bool FullScreen(const ScreenMode& mode);
   // A windowed window with that client size; an existing windowed window is only resized.
   bool Windowed(int clientWidth, int clientHeight);
+  // A window that covers the whole screen at the desktop's own mode, with no mode change:
+  // a windowed window only loses its frame and grows, keeping its OpenGL context; from a
+  // fullscreen mode the desktop gets its mode back first.
+  bool DesktopFullScreen();
   // Switches the display mode (resolution, and depth when bits is not 0).
   bool SetScreen(const ScreenMode& mode);
   // Makes the window of the current kind; an existing window is destroyed first.
@@ -85,6 +89,7 @@ class GLwindow {
   HPALETTE hPalette = nullptr;
   bool active = false;
   bool fullScreen = false;
+  bool desktopFullScreen = false;  // covers the screen at the desktop's mode (no mode change)
   bool destroying = false;
   WNDPROC wndProc = nullptr;
   const char* className = "GLwindow";

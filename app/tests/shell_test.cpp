@@ -582,6 +582,48 @@ TEST_F(Shell, SaveWritesTheSettingsWithTheWindowWidthAndShowsNothing) {
   EXPECT_TRUE(fake::MessageBoxes().empty());
 }
 
+// F11: the same window and engine over the whole screen, no display-mode change, and back.
+TEST_F(Shell, F11SwitchesToTheDesktopsOwnModeAndBackKeepingTheWindowAndThePicture) {
+  TempFolder folder;
+  Start();
+  const HWND first = glwindow.hWnd;
+  fake::KeyDown(VK_F11);
+  Pump();
+  EXPECT_TRUE(glwindow.desktopFullScreen);
+  EXPECT_EQ(glwindow.hWnd, first);
+  EXPECT_EQ(glwindow.width, 1024);  // the fake desktop
+  EXPECT_EQ(glwindow.height, 768);
+  EXPECT_EQ(fake::CountCalls("CreateWindowEx"), 0);
+  EXPECT_EQ(fake::CountCalls("ChangeDisplaySettings"), 0);
+  EXPECT_EQ(fake::CountCalls("wglCreateContext"), 0);
+  EXPECT_EQ(settings.FullScreen, 0);
+  // The settings file keeps the window F11 goes back to.
+  Choose(CMD_SAVE);
+  const std::string saved = ReadFile(folder.path / "zoomscape.config");
+  EXPECT_NE(saved.find("\nXRes         640 \n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\nFullScreen   NO \n"), std::string::npos) << saved;
+  fake::KeyDown(VK_F11);
+  Pump();
+  EXPECT_FALSE(glwindow.desktopFullScreen);
+  EXPECT_EQ(glwindow.hWnd, first);
+  EXPECT_EQ(glwindow.width, 640);
+  EXPECT_EQ(glwindow.height, 480);
+  EXPECT_EQ(fake::CountCalls("CreateWindowEx"), 0);
+}
+
+TEST_F(Shell, F11InAFullscreenModeGoesBackToTheWindow) {
+  Start();
+  Choose(CMD_FULLSCREEN_800);
+  ASSERT_TRUE(glwindow.fullScreen);
+  fake::KeyDown(VK_F11);
+  Pump();
+  EXPECT_FALSE(glwindow.fullScreen);
+  EXPECT_FALSE(glwindow.desktopFullScreen);
+  EXPECT_EQ(settings.FullScreen, 0);
+  EXPECT_EQ(glwindow.width, 800);
+  EXPECT_EQ(fake::CurrentMode().width, 1024u);
+}
+
 TEST_F(Shell, QuitCommandEscapeAndCloseEndTheRun) {
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE("way " + std::to_string(way));

@@ -198,11 +198,31 @@ void DestroyNative(HWND hWnd) {
   std::erase_if(s.natives, [native](const auto& owned) { return owned.get() == native; });
 }
 
+namespace {
+
+// A frameless window that covers the whole desktop in its own mode is fullscreen to the
+// window system, as on the platform the program was written for: the window manager is
+// asked for it (SDL's desktop fullscreen), so no panel or frame stays on top.
+bool CoversTheDesktop(HWND hWnd) {
+  if (!(hWnd->style & WS_POPUP) || State().fullscreenMode.has_value()) return false;
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
+  const RECT& c = hWnd->client;
+  return c.left <= 0 && c.top <= 0 && c.right - c.left >= desktop.w && c.bottom - c.top >= desktop.h;
+}
+
+}  // namespace
+
 void ApplyFullscreen(HWND hWnd) {
   SDL_Window* window = SdlWindow(hWnd);
   if (window == nullptr) return;
   const bool wanted = (hWnd->style & WS_POPUP) && State().fullscreenMode.has_value();
   const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+  if (CoversTheDesktop(hWnd)) {
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
   if (wanted) {
     SDL_DisplayMode mode = *State().fullscreenMode;
     SDL_SetWindowDisplayMode(window, &mode);
@@ -250,6 +270,10 @@ class SdlWindowSystem : public core::WindowSystem {
 
   void Moved(PlatformWindow& w) override {
     SDL_Window* window = SdlWindow(&w);
+    if (window != nullptr && CoversTheDesktop(&w)) {
+      ApplyFullscreen(&w);
+      return;
+    }
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;
     SDL_SetWindowPosition(window, w.client.left, w.client.top);
     SDL_SetWindowSize(window, std::max<LONG>(w.client.right - w.client.left, 1),
