@@ -98,6 +98,8 @@ int MessageLoop() {
     } else if (glwindow.active) {
       IdleFrame();
     } else {
+      // Paused or in the background: the wait is no frame interval.
+      zoomer.BreakTiming();
       WaitMessage();
     }
   }

@@ -168,6 +168,8 @@ void OnRightButton(HWND hWnd, LPARAM lParam) {
   MarkPause(popupMenu);
   ClientToScreen(hWnd, &clickPoint);
   TrackPopupMenu(popupMenu, TPM_RIGHTBUTTON, clickPoint.x, clickPoint.y, 0, hWnd, nullptr);
+  // No frame ran while the menu was open.
+  zoomer.BreakTiming();
 }
 
 void OnLeftButton(LPARAM lParam) {
@@ -177,7 +179,10 @@ void OnLeftButton(LPARAM lParam) {
 
 }  // namespace
 
-void ShowHelp() { MessageBox(glwindow.hWnd, kHelpText, "Pix Zoomscape, the guide", MB_OK); }
+void ShowHelp() {
+  MessageBox(glwindow.hWnd, kHelpText, "Pix Zoomscape, the guide", MB_OK);
+  zoomer.BreakTiming();  // no frame ran while the box was open
+}
 
 int OnChar(HWND, WPARAM wParam, LPARAM) {
   switch (wParam) {

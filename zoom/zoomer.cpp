@@ -64,6 +64,8 @@ bool Zoomer::Create(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
     return false;
   }
   curveFrames = 0;
+  // Without room for the present times the engine still runs; it only reports less.
+  presents.Create(counterFrequency);
   aimX = aimY = 0.0f;
   frame = stripRow = cycles = 0;
   return true;
@@ -77,6 +79,7 @@ void Zoomer::Destroy() {
   curve.reset();
   curveSize = 0;
   curveFrames = 0;
+  presents.Release();
 }
 
 void Zoomer::ResetStatistics() {
@@ -86,22 +89,41 @@ void Zoomer::ResetStatistics() {
   measuredCycles = 0;
 }
 
-// Only CHRONO pacing measures frames. A build paced otherwise has nothing to report, and
-// printing the reset values would pass them off as figures, so the block says so instead.
+// Only CHRONO pacing measures upload frames. A build paced otherwise has none to report,
+// and printing the reset values would pass them off as figures, so the block says so
+// instead. The present times below it are measured in every mode.
 void Zoomer::WriteStatistics() const {
   const Pix16& pix = *picture;
   std::fprintf(log, "Zoomer: pix %dx%d \n", static_cast<int>(pix.width),
                static_cast<int>(pix.height));
   if (measuredCycles == 0) {
-    std::fprintf(log, "  %d cycles, no frame timing was measured \n\n",
+    std::fprintf(log, "  %d cycles, no upload frame timing was measured \n",
                  static_cast<int>(cycles));
+  } else {
+    const double average = 1.0 / (static_cast<double>(seconds) / measuredCycles);
+    std::fprintf(log, "  %d cycles, %6.3f fps average, ", static_cast<int>(cycles), average);
+    std::fprintf(log, "frame min %6.3f, max %6.3f msec \n",
+                 static_cast<double>(minTicks * secondsPerTick * 1000.0f),
+                 static_cast<double>(maxTicks * secondsPerTick * 1000.0f));
+  }
+  WritePresentFigures();
+  std::fprintf(log, "\n");
+}
+
+// How smooth the run really was, taken where each frame was presented: the shown-frame
+// rate and the spread of the intervals about the period the pacing aims at (the median
+// where it aims at none).
+void Zoomer::WritePresentFigures() const {
+  PresentTimes::Summary s;
+  const double period = sync == SyncMode::CLOCK ? static_cast<double>(clockTicks) : 0.0;
+  if (!presents.Summarise(period, &s)) {
+    std::fprintf(log, "  presents: too few to time \n");
     return;
   }
-  const double average = 1.0 / (static_cast<double>(seconds) / measuredCycles);
-  std::fprintf(log, "  %d cycles, %6.3f fps average, ", static_cast<int>(cycles), average);
-  std::fprintf(log, "frame min %6.3f, max %6.3f msec \n\n",
-               static_cast<double>(minTicks * secondsPerTick * 1000.0f),
-               static_cast<double>(maxTicks * secondsPerTick * 1000.0f));
+  std::fprintf(log, "  presents: %u intervals, %6.3f fps, interval p50 %6.3f msec \n",
+               s.intervals, s.fps, s.medianMs);
+  std::fprintf(log, "  deviation from %6.3f msec: p99 %6.3f, max %6.3f msec \n", s.periodMs,
+               s.p99DeviationMs, s.maxDeviationMs);
 }
 
 void Zoomer::SetSpeed(uint32_t value) {

@@ -10,6 +10,7 @@
 
 #include "platform/win32.h"
 #include "zoom/modes.h"
+#include "zoom/present_times.h"
 #include "zoom/tex_plane.h"
 
 class DebugConsole;
@@ -76,6 +77,10 @@ class Zoomer {
   bool DrawFrame();
   void Pace();
 
+  // Frames stop for a while (pause, background, a menu or a box): the time until the next
+  // present is no frame interval and is left out of the statistics.
+  void BreakTiming() { presents.Break(); }
+
   bool Built() const { return curve != nullptr; }
   int Tiles() const { return plane.Tiles(); }
   // Frames in a cycle at the current strip height.
@@ -135,6 +140,13 @@ class Zoomer {
   uint32_t chronoSum = 0;
   // Cycles whose upload frames were measured; the average rate is taken over these only.
   uint32_t measuredCycles = 0;
+  // The waits sleep until this many ticks before the due time and poll the counter for the
+  // rest, so that a late wake-up still starts the frame on time. Learnt from how late the
+  // sleeps wake (a peak that decays), within fixed bounds.
+  uint32_t wakeMargin = 20000;
+  uint32_t latePeak = 10000;
+  // The intervals between presents in every pacing mode, for the statistics.
+  PresentTimes presents;
 
  private:
   void WriteStatistics() const;
@@ -143,5 +155,9 @@ class Zoomer {
   void Present();
   void Advance();
   void MeasureUploadFrame();
+  void SleepThroughMost(uint32_t ticks);
+  void LearnLateness(int64_t late);
   void WaitUntil(uint32_t ticks);
+  void NotePresent();
+  void WritePresentFigures() const;
 };

@@ -155,6 +155,7 @@ void Zoomer::Present() {
   } else {
     glFinish();
   }
+  NotePresent();
   if (window.presented) window.presented();
 }
 

@@ -1,5 +1,10 @@
 // Frame pacing: every frame starts here, waiting as the pacing mode asks or, at the end of a
-// cycle under CHRONO, measuring the upload frames that set the pace of the next cycle.
+// cycle under CHRONO, measuring the upload frames that set the pace of the next cycle. The
+// waits sleep on the platform's high-resolution timer for all but the last stretch and poll
+// the counter only for that, so the frame still starts within one reading of its due time
+// while the processor is free for the rest.
+#include <algorithm>
+
 #include "platform/win32.h"
 #include "zoom/timer.h"
 #include "zoom/zoomer.h"
@@ -45,10 +50,13 @@ void Zoomer::Pace() {
       } else {
         chronoSum = 0;
         chronoCount = 0;
+        SleepThroughMost(chronoTicks);
         WaitUntil(chronoTicks);
       }
       break;
     case SyncMode::CLOCK:
+      SleepThroughMost(clockTicks);
+      elapsed = Ticks(lastTime, now);
       while (elapsed < clockTicks) {
         now = ReadCounter();
         Sleep(0);
@@ -85,3 +93,34 @@ void Zoomer::WaitUntil(uint32_t ticks) {
     Sleep(0);
   }
 }
+
+namespace {
+
+// Bounds of the polled stretch: below 50 us a wake-up is late too often; beyond 2 ms the
+// machine is too busy to keep time anyway, and polling longer would only add to its load.
+constexpr uint32_t kLeastMargin = 500;
+constexpr uint32_t kMostMargin = 20000;
+
+}  // namespace
+
+// Sleeps until the last stretch before `ticks` have passed since the previous frame began;
+// the poll that follows does the rest.
+void Zoomer::SleepThroughMost(uint32_t ticks) {
+  const uint32_t passed = Ticks(lastTime, now);
+  if (passed >= ticks || ticks - passed <= wakeMargin) return;
+  const int64_t wake = now + (ticks - passed - wakeMargin);
+  WaitForPerformanceCount(wake);
+  now = ReadCounter();
+  LearnLateness(now - wake);
+}
+
+// The margin follows the latest wake-ups: a late one raises it at once, and it sinks back by
+// a sixteenth a frame, so one slow moment costs a few frames of polling, not the whole run.
+void Zoomer::LearnLateness(int64_t late) {
+  const uint32_t lateness =
+      static_cast<uint32_t>(std::clamp<int64_t>(late, 0, static_cast<int64_t>(kMostMargin)));
+  latePeak = std::max(lateness, latePeak - latePeak / 16);
+  wakeMargin = std::clamp(latePeak + latePeak / 2 + kLeastMargin / 2, kLeastMargin, kMostMargin);
+}
+
+void Zoomer::NotePresent() { presents.Presented(ReadCounter()); }

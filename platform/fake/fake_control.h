@@ -39,7 +39,7 @@ void Reset();
 //   "SetWindowLong" "-16 0x92000000", "SetWindowText" "title", "SetFocus" "",
 //   "SetCursorPos" "320,240", "SwapBuffers" "", "wglCreateContext" "", "wglMakeCurrent"
 //   "ctx" or "null", "wglDeleteContext" "", "ChoosePixelFormat" "flags=0x25 color=32
-//   depth=0", "SetPixelFormat" "1", "Sleep" "0", "SwapInterval" "1", "MessageBox" ...,
+//   depth=0", "SetPixelFormat" "1", "Sleep" "0", "WaitForPerformanceCount" "166666", "SwapInterval" "1", "MessageBox" ...,
 //   "TrackPopupMenu" "x,y flags=0x2", "RegisterClassEx" "GLwindow", "PostQuitMessage" "0",
 //   "CreatePalette" "256", "SelectPalette" "fg" or "bg", "RealizePalette" "",
 //   "UnrealizeObject" "", "DeleteObject" "", "InvalidateRect" "erase=0", "ValidateRect" "",
@@ -137,6 +137,11 @@ void SetCounterStepPerRead(LONGLONG ticks);
 void SetSleepAdvance(LONGLONG ticks);
 // ... or, when a hook is set, calls it instead (with the milliseconds asked for).
 void SetSleepHook(std::function<void(DWORD)> hook);
+// WaitForPerformanceCount (logged with the due count) moves a counter that is short of the
+// due count to the due count plus this lateness (default 0), and leaves a later one alone ...
+void SetWaitLateness(LONGLONG ticks);
+// ... or, when a hook is set, calls it instead (with the due count).
+void SetWaitHook(std::function<void(LONGLONG)> hook);
 // GetTickCount's answer.
 void SetTickCount(DWORD milliseconds);
 

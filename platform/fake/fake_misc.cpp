@@ -17,6 +17,8 @@ LONGLONG Counter() { return State().counter; }
 void SetCounterStepPerRead(LONGLONG ticks) { State().stepPerRead = ticks; }
 void SetSleepAdvance(LONGLONG ticks) { State().sleepAdvance = ticks; }
 void SetSleepHook(std::function<void(DWORD)> hook) { State().sleepHook = std::move(hook); }
+void SetWaitLateness(LONGLONG ticks) { State().waitLateness = ticks; }
+void SetWaitHook(std::function<void(LONGLONG)> hook) { State().waitHook = std::move(hook); }
 void SetTickCount(DWORD milliseconds) { State().tickCount = milliseconds; }
 
 const std::vector<MessageBoxCall>& MessageBoxes() { return State().boxes; }
@@ -80,6 +82,16 @@ void Sleep(DWORD milliseconds) {
   } else {
     State().counter += State().sleepAdvance;
   }
+}
+
+BOOL WaitForPerformanceCount(LONGLONG dueCount) {
+  fake::Note("WaitForPerformanceCount", std::to_string(dueCount));
+  if (State().waitHook) {
+    State().waitHook(dueCount);
+  } else if (State().counter < dueCount) {
+    State().counter = dueCount + State().waitLateness;
+  }
+  return TRUE;
 }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

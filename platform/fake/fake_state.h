@@ -32,6 +32,8 @@ struct FakeState {
   LONGLONG stepPerRead = 0;
   LONGLONG sleepAdvance = 0;
   std::function<void(DWORD)> sleepHook;
+  LONGLONG waitLateness = 0;
+  std::function<void(LONGLONG)> waitHook;
   DWORD tickCount = 0;
   // pixel formats and contexts
   std::vector<PIXELFORMATDESCRIPTOR> formats;

@@ -1,8 +1,12 @@
-// The performance counter, Sleep, the console and the system information of the machine
+// The performance counter, Sleep, the high-resolution wait, the console and the system information of the machine
 // that really runs: SDL's counter, the process's own terminal, uname and sysconf.
 
+#include <sys/prctl.h>
 #include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -76,6 +80,36 @@ void Sleep(DWORD milliseconds) {
   } else {
     SDL_Delay(milliseconds);
   }
+}
+
+// SDL's counter may run on another clock than the one clock_nanosleep can wait on, so the
+// due time is turned into a CLOCK_MONOTONIC deadline from two readings taken together; over
+// one frame the clocks do not drift apart measurably. The deadline is absolute, so time lost
+// between the readings and the sleep is not slept again.
+BOOL WaitForPerformanceCount(LONGLONG dueCount) {
+  static const bool slackSet = [] {
+    // The default timer slack lets the kernel wake us up to 50 us late to batch wake-ups;
+    // a frame's due time is worth the precision.
+    return prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+  }();
+  (void)slackSet;
+  LARGE_INTEGER now{};
+  if (!QueryPerformanceCounter(&now)) return FALSE;
+  timespec deadline{};
+  if (clock_gettime(CLOCK_MONOTONIC, &deadline) != 0) return FALSE;
+  const LONGLONG ahead = dueCount - now.QuadPart;
+  if (ahead <= 0) return TRUE;
+  const long long nanoseconds = ahead * (1000000000LL / kCounterFrequency);
+  deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000LL);
+  deadline.tv_nsec += static_cast<long>(nanoseconds % 1000000000LL);
+  if (deadline.tv_nsec >= 1000000000L) {
+    deadline.tv_nsec -= 1000000000L;
+    deadline.tv_sec += 1;
+  }
+  int result = 0;
+  while ((result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr)) == EINTR) {
+  }
+  return result == 0 ? TRUE : FALSE;
 }
 
 BOOL AllocConsole() {

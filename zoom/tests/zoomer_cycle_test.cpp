@@ -373,12 +373,14 @@ TEST_F(ZoomerTest, StatisticsBlockIsWrittenOnlyForABuildThatRanACycle) {
   zoomer.Destroy();
   EXPECT_EQ(ReadAll(log), "") << "no cycle ran";
 
-  // Paced otherwise than by measurement: say so instead of printing the reset values.
+  // Paced otherwise than by measurement: say so instead of printing the reset values. The
+  // fake counter stands still here, so no present interval can be timed either.
   ASSERT_TRUE(Build(768, 512, 4));
   RunCycle();
   RunCycle();
   ASSERT_TRUE(Build(1024, 768, 4));  // a rebuild writes the build before
-  EXPECT_EQ(ReadAll(log), "Zoomer: pix 768x512 \n  2 cycles, no frame timing was measured \n\n");
+  EXPECT_EQ(ReadAll(log), "Zoomer: pix 768x512 \n  2 cycles, no upload frame timing was measured \n"
+                          "  presents: too few to time \n\n");
   EXPECT_EQ(zoomer.minTicks, 4294967295u);
   EXPECT_EQ(zoomer.maxTicks, 0u);
   EXPECT_EQ(zoomer.seconds, 1e-6f);

@@ -2,6 +2,7 @@
 // CLOCK and CHRONO, what CHRONO measures and the statistics it feeds, and the swap interval.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -78,6 +79,82 @@ TEST_F(PaceTest, ClockWaitsUntilClockTicksHavePassedSinceTheLastFrame) {
     EXPECT_EQ(zoomer.now, c.last + c.elapsed) << c.what;
     EXPECT_EQ(zoomer.lastTime, zoomer.now) << c.what;
   }
+}
+
+std::vector<int64_t> WaitDueCounts() {
+  std::vector<int64_t> dues;
+  for (const fake::Call& call : fake::Calls()) {
+    if (call.name == "WaitForPerformanceCount") dues.push_back(std::stoll(call.args));
+  }
+  return dues;
+}
+
+// CLOCK at 60 Hz (166666 ticks) and CHRONO with a long pace, on a counter that moves only
+// when slept on: the sleep wakes `lateness` ticks after the time asked for, and every Sleep(0)
+// of the poll after it moves the counter 10 ticks on.
+TEST_F(PaceTest, WaitsSleepUntilTheMarginBeforeTheDueTimeThenPoll) {
+  struct Case {
+    const char* what;
+    SyncMode mode;
+    uint32_t margin;    // wakeMargin before the frame
+    int64_t behind;     // ticks since the previous frame began when Pace starts
+    int64_t lateness;   // how late the sleep wakes
+    bool sleeps;        // whether the platform wait is called at all
+    int64_t wake;       // the due count it is called with, from the previous frame's start
+    int64_t start;      // the new frame's start, from the previous frame's start
+    uint32_t nextMargin;
+  } cases[] = {
+      // Wakes 3000 ticks late, 17000 before the due time; polls 1700 times to 166666.
+      {"clock", SyncMode::CLOCK, 20000, 16666, 3000, true, 146666, 166666, 14312},
+      {"chrono strip frame", SyncMode::CHRONO, 20000, 16666, 3000, true, 146666, 166666, 14312},
+      // Woken after the due time: the frame starts then, and the margin covers it next time.
+      {"late wake-up", SyncMode::CLOCK, 5000, 0, 8000, true, 161666, 169666, 14312},
+      // Less than the margin to go: only the poll, which overshoots by less than one step.
+      {"too close to sleep", SyncMode::CLOCK, 20000, 150000, 0, false, 0, 166670, 20000},
+      {"already due", SyncMode::CLOCK, 20000, 200000, 0, false, 0, 200000, 20000},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::SetSleepAdvance(10);
+    fake::SetWaitLateness(c.lateness);
+    Zoomer z;
+    z.sync = c.mode;
+    z.clockTicks = 166666;
+    z.SetSync(c.mode);
+    z.chronoTicks = 166666;
+    z.halfHeight = 256;  // a strip frame: not the cycle's last strip
+    z.rowsPerStrip = 2;
+    z.wakeMargin = c.margin;
+    z.latePeak = 10000;
+    const int64_t previous = 1000000;
+    z.lastTime = previous;
+    fake::SetCounter(previous + c.behind);
+    z.Pace();
+    const std::vector<int64_t> dues = WaitDueCounts();
+    ASSERT_EQ(dues.size(), c.sleeps ? 1u : 0u) << c.what;
+    if (c.sleeps) EXPECT_EQ(dues[0], previous + c.wake) << c.what;
+    EXPECT_EQ(z.lastTime, previous + c.start) << c.what;
+    EXPECT_EQ(z.wakeMargin, c.nextMargin) << c.what;
+  }
+}
+
+// Wake-ups that are always 3000 ticks late shrink the margin from its start to 1.5 times
+// that and 250 ticks, and every frame still starts exactly on its due time.
+TEST_F(PaceTest, TheMarginFollowsHowLateTheSleepsWake) {
+  fake::SetSleepAdvance(1);
+  fake::SetWaitLateness(3000);
+  zoomer.sync = SyncMode::CLOCK;
+  zoomer.clockTicks = 166666;
+  fake::SetCounter(5000000);
+  zoomer.lastTime = 5000000;
+  for (int k = 1; k <= 60; ++k) {
+    zoomer.Pace();
+    ASSERT_EQ(zoomer.lastTime, 5000000 + k * 166666LL) << "frame " << k;
+  }
+  EXPECT_EQ(zoomer.wakeMargin, 4750u);
+  EXPECT_EQ(WaitDueCounts().size(), 60u);
+  // The last frame slept to 4750 ticks before its due time and polled 1750 ticks.
+  EXPECT_EQ(WaitDueCounts().back(), 5000000 + 60 * 166666LL - 4750);
 }
 
 TEST_F(PaceTest, NoneAndVblankNeverWait) {
@@ -160,7 +237,8 @@ class ChronoTest : public ::testing::Test {
     sleepsBefore = fake::CountCalls("Sleep");
     frames.push_back(f);
     if (InLastStrip()) {
-      // The frame before upload j (1..6) makes that upload's interval 1 + 1000 j ticks.
+      // The frame before upload j (1..6) makes that upload's interval 2 + 1000 j ticks: the
+      // counter is read once at the frame's start and once at its present.
       ++uploadsSeen;
       if (uploadsSeen <= 6) fake::SetCounter(fake::Counter() + 1000 * uploadsSeen);
     }
@@ -197,25 +275,45 @@ TEST_F(ChronoTest, UploadFramesAreMeasuredAndTheirMeanPacesTheNextCycle) {
     EXPECT_LT(frames[k].start - frames[k - 1].start, 1000 + 10) << "strip frame " << k;
   }
   for (size_t k = 31; k < 38; ++k) EXPECT_EQ(frames[k].sleeps, 0) << "frame " << k;
-  // Samples 1001 .. 6001; the last strip's own frame is not one of them.
-  EXPECT_EQ(zoomer.chronoTicks, (1001u + 2001 + 3001 + 4001 + 5001 + 6001) / 6);
-  EXPECT_EQ(zoomer.minTicks, 1001u);
-  EXPECT_EQ(zoomer.maxTicks, 6001u);
-  EXPECT_FLOAT_EQ(zoomer.seconds, 1e-6f + 3501 * secondsPerTick);
+  // Samples 1002 .. 6002; the last strip's own frame is not one of them.
+  EXPECT_EQ(zoomer.chronoTicks, (1002u + 2002 + 3002 + 4002 + 5002 + 6002) / 6);
+  EXPECT_EQ(zoomer.minTicks, 1002u);
+  EXPECT_EQ(zoomer.maxTicks, 6002u);
+  EXPECT_FLOAT_EQ(zoomer.seconds, 1e-6f + 3502 * secondsPerTick);
 
   frames.clear();
   RunCycle();
   for (size_t k = 1; k < 31; ++k) {
-    EXPECT_GE(frames[k].start - frames[k - 1].start, 3501) << "strip frame " << k;
-    EXPECT_LT(frames[k].start - frames[k - 1].start, 3501 + 10) << "strip frame " << k;
+    EXPECT_GE(frames[k].start - frames[k - 1].start, 3502) << "strip frame " << k;
+    EXPECT_LT(frames[k].start - frames[k - 1].start, 3502 + 10) << "strip frame " << k;
   }
-  EXPECT_EQ(zoomer.chronoTicks, 3501u) << "one new pace per cycle, from that cycle's samples";
+  EXPECT_EQ(zoomer.chronoTicks, 3502u) << "one new pace per cycle, from that cycle's samples";
   EXPECT_EQ(zoomer.measuredCycles, 2u);
 
   // A strip frame drops a measurement in progress.
   zoomer.Frame();
   EXPECT_EQ(zoomer.chronoCount, 0u);
   EXPECT_EQ(zoomer.chronoSum, 0u);
+}
+
+std::string ReadBlock(FILE* log) {
+  std::fflush(log);
+  std::rewind(log);
+  char text[1024] = {};
+  std::fread(text, 1, sizeof text - 1, log);
+  std::fclose(log);
+  return text;
+}
+
+// The block is the picture line and the CHRONO line as they always were, then the present
+// lines of every mode, then the blank line that ends it.
+void ExpectChronoBlock(const std::string& text, const std::string& chronoLines) {
+  EXPECT_EQ(text.substr(0, chronoLines.size()), chronoLines);
+  const std::string rest = text.substr(std::min(chronoLines.size(), text.size()));
+  EXPECT_EQ(rest.rfind("  presents: ", 0), 0u) << rest;
+  EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 3) << rest;
+  ASSERT_GE(rest.size(), 3u);
+  EXPECT_EQ(rest.substr(rest.size() - 3), " \n\n");
 }
 
 TEST_F(ChronoTest, StatisticsBlockCarriesTheMeasuredFigures) {
@@ -229,27 +327,22 @@ TEST_F(ChronoTest, StatisticsBlockCarriesTheMeasuredFigures) {
   char expected[256];
   std::snprintf(expected, sizeof expected,
                 "Zoomer: pix 768x512 \n  2 cycles, %6.3f fps average, "
-                "frame min %6.3f, max %6.3f msec \n\n",
+                "frame min %6.3f, max %6.3f msec \n",
                 1.0 / (static_cast<double>(seconds) / 2),
-                static_cast<double>(1001 * secondsPerTick * 1000.0f),
-                static_cast<double>(6001 * secondsPerTick * 1000.0f));
-  std::fflush(log);
-  std::rewind(log);
-  char text[256] = {};
-  std::fread(text, 1, sizeof text - 1, log);
-  std::fclose(log);
+                static_cast<double>(1002 * secondsPerTick * 1000.0f),
+                static_cast<double>(6002 * secondsPerTick * 1000.0f));
+  const std::string text = ReadBlock(log);
   zoomer.log = nullptr;
-  EXPECT_STREQ(text, expected);
+  ExpectChronoBlock(text, expected);
   // At 10 MHz: min 0.100 ms, max 0.600 ms, and about 2857 frames per second.
-  EXPECT_NE(std::string(text).find("frame min  0.100, max  0.600 msec"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("frame min  0.100, max  0.600 msec"), std::string::npos) << text;
 }
 
 TEST_F(ChronoTest, AverageRateCountsOnlyTheCyclesThatWereMeasured) {
   FILE* log = std::tmpfile();
   ASSERT_NE(log, nullptr);
   zoomer.log = log;
-  RunCycle();  // measured: a mean upload frame of 3501 ticks
+  RunCycle();  // measured: a mean upload frame of 3502 ticks
   zoomer.SetSync(SyncMode::NONE);
   RunCycle();  // not measured
   const float seconds = zoomer.seconds;
@@ -257,19 +350,102 @@ TEST_F(ChronoTest, AverageRateCountsOnlyTheCyclesThatWereMeasured) {
   char expected[256];
   std::snprintf(expected, sizeof expected,
                 "Zoomer: pix 768x512 \n  2 cycles, %6.3f fps average, "
-                "frame min %6.3f, max %6.3f msec \n\n",
+                "frame min %6.3f, max %6.3f msec \n",
                 1.0 / static_cast<double>(seconds),
-                static_cast<double>(1001 * secondsPerTick * 1000.0f),
-                static_cast<double>(6001 * secondsPerTick * 1000.0f));
-  std::fflush(log);
-  std::rewind(log);
-  char text[256] = {};
-  std::fread(text, 1, sizeof text - 1, log);
-  std::fclose(log);
+                static_cast<double>(1002 * secondsPerTick * 1000.0f),
+                static_cast<double>(6002 * secondsPerTick * 1000.0f));
+  const std::string text = ReadBlock(log);
   zoomer.log = nullptr;
-  EXPECT_STREQ(text, expected);
-  // 1 / (1e-6 + 3501 ticks of 100 ns): the unmeasured cycle does not halve the mean time.
-  EXPECT_NE(std::string(text).find(" 2848.191 fps average"), std::string::npos) << text;
+  ExpectChronoBlock(text, expected);
+  // 1 / (1e-6 + 3502 ticks of 100 ns): the unmeasured cycle does not halve the mean time.
+  EXPECT_NE(text.find(" 2847.380 fps average"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// Whole frames of a real engine whose presents come at scripted intervals: each presented
+// frame moves the counter on by the next scripted step, so the interval between present k
+// and k + 1 is step k (the pacing adds to it only where it waits). After the script the
+// presents are no longer timed.
+class PresentFiguresTest : public ChronoTest {
+ protected:
+  std::string Run(SyncMode mode, const std::vector<int64_t>& steps) {
+    zoomer.SetSync(mode);
+    zoomer.clockTicks = 166666;
+    fake::SetCounterStepPerRead(0);
+    fake::SetSleepAdvance(1);
+    size_t next = 0;
+    zoomer.window.presented = [&] {
+      if (next < steps.size()) {
+        fake::SetCounter(fake::Counter() + steps[next++]);
+      } else {
+        zoomer.BreakTiming();
+      }
+    };
+    while (next < steps.size()) zoomer.Frame();
+    FILE* log = std::tmpfile();
+    zoomer.log = log;
+    zoomer.Destroy();
+    zoomer.log = nullptr;
+    const std::string text = ReadBlock(log);
+    const size_t presents = text.find("  presents: ");
+    return presents == std::string::npos ? text : text.substr(presents);
+  }
+};
+
+std::vector<int64_t> Steps(std::initializer_list<std::pair<int, int64_t>> runs) {
+  std::vector<int64_t> steps;
+  for (const auto& [count, ticks] : runs) steps.insert(steps.end(), count, ticks);
+  return steps;
+}
+
+TEST_F(PresentFiguresTest, UnpacedFramesDeviateFromTheirMedian) {
+  // 200 intervals of 16.005 ms, but two of 16.305, one of 17.005 and one of 14.005: the
+  // 99th percentile of the deviation is 0.3 ms, the worst 2 ms; 3.2006 s for 200 frames.
+  const std::vector<int64_t> steps =
+      Steps({{100, 160050}, {2, 163050}, {50, 160050}, {1, 170050}, {1, 140050}, {47, 160050}});
+  EXPECT_EQ(Run(SyncMode::NONE, steps),
+            "  presents: 200 intervals, 62.488 fps, interval p50 16.005 msec \n"
+            "  deviation from 16.005 msec: p99  0.300, max  2.000 msec \n\n");
+}
+
+TEST_F(PresentFiguresTest, ClockFramesDeviateFromTheClockPeriod) {
+  // Frames that take no time start on the 166666-tick clock; two take 0.3 ms too long and
+  // one 1 ms: the frame after each starts on time again. Percentiles come from 10 us bins:
+  // 16.9666 ms counts as its bin's middle, 16.965, 0.298 from the period.
+  const std::vector<int64_t> steps =
+      Steps({{60, 0}, {1, 169666}, {60, 0}, {1, 169666}, {30, 0}, {1, 176666}, {48, 0}});
+  EXPECT_EQ(Run(SyncMode::CLOCK, steps),
+            "  presents: 200 intervals, 59.971 fps, interval p50 16.667 msec \n"
+            "  deviation from 16.667 msec: p99  0.298, max  1.000 msec \n\n");
+}
+
+TEST_F(PresentFiguresTest, PausesAreLeftOutOfTheIntervals) {
+  // The same unpaced run with a break after the 100th present and a second-long gap.
+  std::vector<int64_t> steps = Steps({{100, 160050}, {1, 10000000}, {100, 160050}});
+  zoomer.window.presented = nullptr;
+  const int breakAt = 100;
+  int presents = 0;
+  zoomer.SetSync(SyncMode::NONE);
+  fake::SetCounterStepPerRead(0);
+  size_t next = 0;
+  zoomer.window.presented = [&] {
+    if (++presents == breakAt + 1) zoomer.BreakTiming();
+    if (next < steps.size()) fake::SetCounter(fake::Counter() + steps[next++]);
+    else zoomer.BreakTiming();
+  };
+  while (next < steps.size()) zoomer.Frame();
+  FILE* log = std::tmpfile();
+  zoomer.log = log;
+  zoomer.Destroy();
+  zoomer.log = nullptr;
+  const std::string text = ReadBlock(log);
+  EXPECT_NE(text.find("  presents: 199 intervals, 62.480 fps, interval p50 16.005 msec \n"
+                      "  deviation from 16.005 msec: p99  0.000, max  0.000 msec \n\n"),
+            std::string::npos)
+      << text;
 }
 
 }  // namespace
