@@ -1,5 +1,6 @@
 #include "zoom/tex_plane.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -162,12 +163,22 @@ void TexPlane::SetGeometry(float left, float bottom, float right, float top) {
   }
 }
 
+// The owner draws in normalised device coordinates with identity matrices, so the viewport
+// is -1..1 both ways. A tile wholly outside it would only be clipped away by the driver after
+// being bound and sent; such tiles are skipped.
+bool TexPlane::Visible(const Vertex& corner, const Vertex& opposite) {
+  const float left = std::min(corner.x, opposite.x), right = std::max(corner.x, opposite.x);
+  const float bottom = std::min(corner.y, opposite.y), top = std::max(corner.y, opposite.y);
+  return right > -1.0f && left < 1.0f && top > -1.0f && bottom < 1.0f;
+}
+
 void TexPlane::Draw() const {
   const int stride = columns + 1;
   for (int i = 0; i < rows; ++i) {
     for (int j = 0; j < columns; ++j) {
       const Vertex* below = &vertices[i * stride + j];
       const Vertex* above = below + stride;
+      if (!Visible(below[0], above[1])) continue;
       glBindTexture(GL_TEXTURE_2D, front[i * columns + j]);
       glBegin(GL_TRIANGLE_STRIP);
       glTexCoord2f(0.0f, 0.0f);

@@ -34,7 +34,8 @@ class TexPlane {
   void SwapSets();
   // Places the grid evenly over the rectangle, in normalised device coordinates.
   void SetGeometry(float left, float bottom, float right, float top);
-  // Draws the front set, one triangle strip per tile.
+  // Draws the front set, one triangle strip per tile, leaving out the tiles that lie wholly
+  // outside the viewport.
   void Draw() const;
 
   int columns = 0;
@@ -58,4 +59,5 @@ class TexPlane {
   bool NewGeometry();
   void PointUnpackAt(int column, int row, const Image0* image) const;
   void Say(const char* line) const;
+  static bool Visible(const Vertex& corner, const Vertex& opposite);
 };

@@ -2,6 +2,7 @@
 // SDL's events turned into the messages the window procedure expects.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,6 +57,12 @@ bool VideoReady() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Mesa's software rasteriser starts a drawing thread per processor and wakes every one
+  // of them for each frame; for one window of this size the wake-ups cost more processor
+  // time than the threads save (on a 15-core machine about 40 % of the program's time at
+  // 60 Hz). Two are plenty. A choice made in the environment is kept, and a hardware
+  // driver never reads the name.
+  setenv("LP_NUM_THREADS", "2", 0);
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (WaylandWithoutSeat()) {
     std::fprintf(stderr, "no display: SDL video could not start (the Wayland compositor offers no input seat, which SDL's Wayland driver needs; SDL_VIDEODRIVER=x11 runs through Xwayland)\n");

@@ -1,5 +1,7 @@
 // TexPlane on a real OpenGL context: texture contents, uploads into the back set, what is
 // drawn before and after a swap of the sets, refusals and teardown.
+// The query entry points of later OpenGL versions, which count what is drawn.
+#define GL_GLEXT_PROTOTYPES 1
 #include "zoom/tex_plane.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +250,41 @@ TEST_F(TexPlaneTest, DestroyDeletesBothSetsAndTwiceIsHarmless) {
   // A rebuilt plane works as a new one.
   ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
   EXPECT_EQ(ReadTexture(plane.back[5]), Tile(image, 2, 1));
+}
+
+// Two triangles go to the driver for every tile drawn; a query of the primitives generated
+// counts them before any clipping.
+GLuint TrianglesSent(TexPlane& plane) {
+  GLuint query = 0, triangles = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+  plane.Draw();
+  glEndQuery(GL_PRIMITIVES_GENERATED);
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &triangles);
+  glDeleteQueries(1, &query);
+  return triangles;
+}
+
+TEST_F(TexPlaneTest, DrawSendsOnlyTheTilesThatCanBeSeen) {
+  TexPlane plane;
+  ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+  struct Case {
+    float left, bottom, right, top;
+    GLuint tiles;
+  } cases[] = {
+      {-1, -1, 1, 1, 6},
+      {-1.5f, -1.2f, 1.5f, 1.2f, 6},  // every tile reaches into the viewport
+      {-3, -1, 3, 1, 2},              // outer columns end at the edges: nothing of them shows
+      {-4, -1, 2, 3, 2},              // the middle and right columns of the lower row
+      {-1.01f, -1, 3.9f, 1, 4},       // the right column starts just right of the viewport
+      {0.99f, 0.99f, 3, 3, 1},        // only the corner of the first tile
+      {1, 1, 3, 3, 0},
+  };
+  for (const Case& c : cases) {
+    plane.SetGeometry(c.left, c.bottom, c.right, c.top);
+    EXPECT_EQ(TrianglesSent(plane), 2 * c.tiles)
+        << c.left << "," << c.bottom << " .. " << c.right << "," << c.top;
+  }
 }
 
 }  // namespace
