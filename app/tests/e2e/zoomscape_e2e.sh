@@ -119,9 +119,13 @@ session() {
   # The zoom starts from four pixels at the centre and, after its first cycles, follows the
   # pointer: keep the pointer on the centre, so that the zoom stays in the growing detail,
   # and wait until the detail fills the window.
-  xdotool mousemove $((zs_ox + 320)) $((zs_oy + 240))
-  local sd moved
-  for _ in $(seq 40); do
+  # The program learns where the pointer is from the motion events its window receives; a
+  # window that comes up slowly (a sanitizer build) can miss a single move, so the pointer
+  # is nudged by a pixel every second. Some first pictures are sparse and take longer to
+  # fill the window: up to 80 s.
+  local sd moved step
+  for step in $(seq 80); do
+    xdotool mousemove $((zs_ox + 320 + step % 2)) $((zs_oy + 240))
     sleep 1
     shot "$w" "$run/a.png"
     sd=$(stddev "$run/a.png")
