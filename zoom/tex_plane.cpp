@@ -46,7 +46,9 @@ GLint TileWrap() {
 
 bool HasPicture(const Image0* image) { return image != nullptr && image->pixels != nullptr; }
 
+// A picture without pixels (never made, or destroyed) has no size of its own: it never fits.
 bool SizeMatches(int columns, int rows, int tileWidth, int tileHeight, const Image0& image) {
+  if (image.pixels == nullptr) return false;
   if (columns <= 0 || rows <= 0 || tileWidth <= 0 || tileHeight <= 0) return false;
   return image.width == static_cast<unsigned>(columns) * static_cast<unsigned>(tileWidth) &&
          image.height == static_cast<unsigned>(rows) * static_cast<unsigned>(tileHeight);
@@ -60,7 +62,7 @@ void TexPlane::Say(const char* line) const {
 
 bool TexPlane::Create(int columns_, int rows_, int tileWidth_, int tileHeight_,
                       const Image0* image) {
-  if (!HasPicture(image)) return false;
+  if (image == nullptr) return false;  // no picture, no message
   if (!SizeMatches(columns_, rows_, tileWidth_, tileHeight_, *image)) {
     Say("TexPlane::Create() error : unsupported image size \n");
     return false;

@@ -202,6 +202,15 @@ TEST_F(TexPlaneTest, RefusalsPrintTheirLineAndLeaveTheExistingPlane) {
   const std::vector<GLuint> names(plane.names.get(), plane.names.get() + 12);
   Image0 deep;
   ASSERT_TRUE(deep.Create(kWidth, kHeight, 32));
+  Image0 empty;  // never made: no pixels, size 0
+  Image0 destroyed;
+  ASSERT_TRUE(destroyed.Create(kWidth, kHeight, 16));
+  destroyed.Destroy();  // keeps its format, loses size and pixels
+  Image0 hollow;  // claims the size, but holds no pixels
+  hollow.width = kWidth;
+  hollow.height = kHeight;
+  hollow.pitch = kWidth * 2;
+  hollow.format.bpp = 16;
 
   struct Case {
     const char* what;
@@ -212,6 +221,9 @@ TEST_F(TexPlaneTest, RefusalsPrintTheirLineAndLeaveTheExistingPlane) {
       {"four columns", 4, &image, "TexPlane::Create() error : unsupported image size \n"},
       {"32 bits per pixel", 3, &deep, "TexPlane::Create() error : unsupported image bpp \n"},
       {"no picture", 3, nullptr, ""},
+      {"a picture never made", 3, &empty, "TexPlane::Create() error : unsupported image size \n"},
+      {"a destroyed picture", 3, &destroyed, "TexPlane::Create() error : unsupported image size \n"},
+      {"the size without pixels", 3, &hollow, "TexPlane::Create() error : unsupported image size \n"},
   };
   for (const Case& c : cases) {
     console.Clear();
