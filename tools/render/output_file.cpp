@@ -49,6 +49,13 @@ void OutputFile::Discard() {
 
 bool OutputFile::Open(std::string* error) {
   if (path.empty() || path.back() == '/') return Fail("no file name", error);
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode)) {
+    stream = std::fopen(path.c_str(), "wb");
+    if (stream == nullptr) return Fail(std::strerror(errno), error);
+    direct = true;
+    return true;
+  }
   std::string pattern = Folder(path) + "/." + Leaf(path) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -81,14 +88,16 @@ bool OutputFile::Commit(std::string* error) {
   if (stream == nullptr) return Fail("not open", error);
   errno = 0;
   const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
-  int failure = errno;
-  if (flushed && fsync(fileno(stream)) != 0) failure = errno;
+  int failure = flushed ? 0 : errno;
+  // Devices and pipes have nothing to sync (and many refuse the call).
+  if (flushed && !direct && fsync(fileno(stream)) != 0) failure = errno;
   const bool closed = std::fclose(stream) == 0;
   if (!closed && failure == 0) failure = errno;
   stream = nullptr;
   if (!flushed || !closed || failure != 0) {
     return Fail(failure != 0 ? std::strerror(failure) : "write failed", error);
   }
+  if (direct) return true;
   if (std::rename(temporary.c_str(), path.c_str()) != 0) return Fail(std::strerror(errno), error);
   temporary.clear();
   return true;

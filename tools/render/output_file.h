@@ -2,6 +2,8 @@
 // A file written under a temporary name in its own folder and renamed over the requested
 // name only when every byte is on disk, so a failed or interrupted write never leaves a
 // half-written file under that name. Dropped without Commit, the temporary file goes.
+// A name that is a device or a pipe (/dev/stdout, a FIFO) is written to directly: a file
+// renamed over it would take its place instead of reaching it.
 
 #include <cstdio>
 #include <string>
@@ -28,4 +30,5 @@ class OutputFile {
   std::string path;
   std::string temporary;
   FILE* stream = nullptr;
+  bool direct = false;  // written to the named device or pipe itself
 };

@@ -142,6 +142,12 @@ ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std
   for (int i = 1; i < argc;) {
     const std::string name = argv[i];
     if (name == "--help" || name == "-h") return ParseOutcome::Help;
+    if (name == "--quiet") {  // either mode
+      a->still.quiet = true;
+      a->zoom.quiet = true;
+      ++i;
+      continue;
+    }
     if (IsStillOption(name)) {
       // A value that looks like the next option means this one's value was left out.
       if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
@@ -173,6 +179,10 @@ ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std
     }
     return ParseOutcome::Run;
   }
+  if (a->still.png.empty() && a->still.hsv.empty() && a->still.rgba.empty()) {
+    *error = "nothing would be written: give --png, --hsv or --rgba (see --help)";
+    return ParseOutcome::Bad;
+  }
   if (!CheckMemory(a->still, error)) return ParseOutcome::Bad;
   return ParseOutcome::Run;
 }
@@ -192,9 +202,10 @@ std::string RenderUsage() {
       "  --png FILE          the display picture as an 8-bit RGB PNG\n"
       "  --hsv FILE          the final HSV picture, 16-bit little-endian words, row 0 first\n"
       "  --rgba FILE         the display picture, RGBA 5551 16-bit little-endian words\n"
+      "  --quiet             no progress line\n"
       "  --help              this text\n";
   const std::string zoom = ZoomModeUsage();
   if (!zoom.empty()) text += "Zoom mode (the frames as the window would show them):\n" + zoom;
-  text += "Exit status: 0 done, 1 an output could not be written, 2 bad arguments.\n";
+  text += "Exit status: 0 done, 1 an output could not be written, 2 bad arguments or no output.\n";
   return text;
 }

@@ -20,6 +20,7 @@ struct StillOptions {
   std::string png;
   std::string hsv;
   std::string rgba;
+  bool quiet = false;  // no progress line
 };
 
 struct RenderArguments {

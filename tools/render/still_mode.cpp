@@ -1,5 +1,6 @@
 #include "tools/render/still_mode.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -22,6 +23,34 @@ int Fail(const std::string& message) {
   std::fprintf(stderr, "zoomscape-render: %s\n", message.c_str());
   return 1;
 }
+
+// The line the zoom mode shows, for the cycles of a still: on standard error, rewritten in
+// place at most four times a second, ended when the last cycle is done. It counts within a
+// cycle too, so that a large picture's long cycles still show it moving.
+class StillProgress {
+ public:
+  using Clock = std::chrono::steady_clock;
+  StillProgress(bool quiet, uint32_t cycles) : quiet(quiet), cycles(cycles), start(Clock::now()) {}
+
+  // `cycle` cycles done and `part` (0 to 1) of the next one.
+  void Update(uint32_t cycle, double part) {
+    const bool last = cycle >= cycles;
+    const Clock::time_point now = Clock::now();
+    if (quiet || (!last && now - shown < std::chrono::milliseconds(250))) return;
+    shown = now;
+    const double done = last ? cycles : cycle + part;
+    const double seconds = std::chrono::duration<double>(now - start).count();
+    std::fprintf(stderr, "\rzoomscape-render: %u/%u cycles, %3.0f%%, %.1f cycles/s", cycle, cycles,
+                 cycles == 0 ? 100.0 : 100.0 * done / cycles, seconds > 0 ? done / seconds : 0.0);
+    if (last) std::fputc('\n', stderr);
+  }
+
+ private:
+  bool quiet;
+  uint32_t cycles;
+  Clock::time_point start;
+  Clock::time_point shown{};
+};
 
 uint32_t Widen(uint32_t five) { return five << 3 | five >> 2; }
 
@@ -59,7 +88,7 @@ bool WriteWords(const std::string& path, const uint8_t* first, size_t stride, si
   return file.Commit(error);
 }
 
-void RunCycle(const StillOptions& options, uint32_t cycle, Pix16* p) {
+void RunCycle(const StillOptions& options, uint32_t cycle, Pix16* p, StillProgress* progress) {
   const int32_t fx = options.focusGiven ? options.focusX : static_cast<int32_t>(p->width / 4);
   const int32_t fy = options.focusGiven ? options.focusY : static_cast<int32_t>(p->height / 4);
   p->SetFocus(fx, fy);
@@ -71,12 +100,15 @@ void RunCycle(const StillOptions& options, uint32_t cycle, Pix16* p) {
     p->Expand(a, a + n - 1);
     p->ConvertRows(2 * a, 2 * (a + n) - 1);
     a += n;
+    if (progress != nullptr) progress->Update(cycle, static_cast<double>(a) / rows);
   }
 }
 
 }  // namespace
 
 bool SynthesiseStill(const StillOptions& options, Pix16* p, std::string* error) {
+  StillProgress progress(options.quiet, options.cycles);
+  progress.Update(0, 0.0);
   if (!p->SetSize(options.width, options.height)) {
     error->clear();  // SetSize has said why on standard error
     return false;
@@ -89,7 +121,8 @@ bool SynthesiseStill(const StillOptions& options, Pix16* p, std::string* error) 
   p->Fill(Pix16::FILL_CENTRE);
   p->SetCyclePeriods(3, 5, 7);
   p->ConvertAll();
-  for (uint32_t c = 0; c < options.cycles; ++c) RunCycle(options, c, p);
+  for (uint32_t c = 0; c < options.cycles; ++c) RunCycle(options, c, p, &progress);
+  progress.Update(options.cycles, 0.0);
   return true;
 }
 

@@ -327,11 +327,6 @@ int Refuse(const std::string& message) {
 ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
                           std::string* error) {
   const std::string name = argv[*i];
-  if (name == "--quiet") {
-    options->quiet = true;
-    ++*i;
-    return ZoomOption::Taken;
-  }
   static const char* const withValue[] = {"--frames", "--window", "--cursor", "--path",
                                           "--speed", "--steer", "--filter", "--frames-dir",
                                           "--y4m"};
@@ -386,6 +381,10 @@ bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error) {
   }
   if (options.cursorGiven && !options.pathFile.empty()) {
     *error = "--cursor and --path cannot be used together";
+    return false;
+  }
+  if (options.framesDir.empty() && options.y4mFile.empty()) {
+    *error = "nothing would be written: give --frames-dir or --y4m (see --help)";
     return false;
   }
   return true;
@@ -498,6 +497,5 @@ const char* ZoomModeUsage() {
          "  --steer linear|curved\n"
          "  --filter nearest|linear\n"
          "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
-         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
-         "  --quiet             no progress line\n";
+         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n";
 }

@@ -255,16 +255,19 @@ TEST_F(RenderZoomTest, PathFileSteersAndBadOptionsAreRefused) {
       {"--frames 10 --speed 5", "--speed"},
       {"--frames 10 --cursor 3", "--cursor"},
       {"--frames", "--frames"},
+      {"--frames 10", "nothing would be written: give --frames-dir or --y4m"},
+      {"--frames 10 --quiet --speed 3", "nothing would be written: give --frames-dir or --y4m"},
   };
   for (const Case& c : cases) {
     const Outcome run = Render(dir, c.arguments);
     EXPECT_EQ(run.status, 2) << c.arguments;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << c.arguments << ": " << run.err;
   }
-  const Outcome missing = Render(dir, "--frames 3 --path '" + (dir / "none.txt").string() + "'");
+  const std::string out = " --frames-dir '" + (dir / "refused").string() + "'";
+  const Outcome missing = Render(dir, "--frames 3 --path '" + (dir / "none.txt").string() + "'" + out);
   EXPECT_EQ(missing.status, 2);
   EXPECT_NE(missing.err.find("none.txt"), std::string::npos) << missing.err;
-  const Outcome malformed = Render(dir, "--frames 3 --path '" + (dir / "bad.txt").string() + "'");
+  const Outcome malformed = Render(dir, "--frames 3 --path '" + (dir / "bad.txt").string() + "'" + out);
   EXPECT_EQ(malformed.status, 2);
   EXPECT_NE(malformed.err.find("bad.txt:2"), std::string::npos) << malformed.err;
 }

@@ -2,9 +2,13 @@
 // directly, their stability under --strip, its refusals and its unwritable outputs.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -123,9 +127,10 @@ TEST_F(RenderStillTest, FilesHoldTheSynthesisedPictureWhateverTheStrip) {
   const std::string common = "--size 96x64 --seed 4242 --cycles 14 --focus 30,9";
   std::string png, hsv, rgba;
   for (const char* strip : {"1", "2", "3", "8", "1000"}) {
-    const Outcome run = Render(common + " --strip " + strip + " --png p.png --hsv p.hsv --rgba p.rgba");
+    const Outcome run =
+        Render(common + " --strip " + strip + " --png p.png --hsv p.hsv --rgba p.rgba --quiet");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "") << "--quiet: no progress line";
     EXPECT_EQ(Lines(run.out), 1) << run.out << " (the seed is given, so not printed)";
     if (png.empty()) {
       png = Slurp(dir / "p.png");
@@ -274,14 +279,95 @@ TEST_F(RenderStillTest, UnwritableOutputGivesStatusOneAndLeavesNothingUnderTheNa
       {"--rgba", (dir / "taken").string() + "/"},
   };
   for (const Case& c : cases) {
-    const Outcome run = Render(std::string("--size 16x16 --seed 1 --cycles 1 ") + c.option + " '" +
-                               c.path + "'");
+    const Outcome run = Render(std::string("--quiet --size 16x16 --seed 1 --cycles 1 ") + c.option +
+                               " '" + c.path + "'");
     EXPECT_EQ(run.status, 1) << c.option << " " << c.path;
     EXPECT_EQ(Lines(run.err), 1) << run.err;
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
     EXPECT_EQ(Entries(), (std::set<std::string>{"taken", "plain"})) << c.path;
     EXPECT_TRUE(fs::is_empty(dir / "taken")) << "no temporary file left in " << c.path;
   }
+}
+
+// Devices named as outputs are written to, never replaced: a full one fails with the
+// system's reason, an empty sink takes everything. Root makes its own device nodes in the
+// test's folder, so that a renderer that replaced them would not touch the system's.
+TEST_F(RenderStillTest, DevicesAreWrittenToAndAFullOneFails) {
+  const bool root = geteuid() == 0;
+  const fs::path full = root ? dir / "full" : fs::path("/dev/full");
+  const fs::path null = root ? dir / "null" : fs::path("/dev/null");
+  if (root) {
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
+    ASSERT_EQ(mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+  }
+  struct Case {
+    const char* option;
+    const fs::path* device;
+    int status;
+  } cases[] = {
+      {"--png", &full, 1}, {"--hsv", &full, 1}, {"--rgba", &full, 1},
+      {"--png", &null, 0}, {"--hsv", &null, 0}, {"--rgba", &null, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.device->string();
+    // Low detail: the PNG is larger than a stream's buffer, so writes fail before the end.
+    const Outcome run =
+        Render(std::string("--quiet --seed 1 --cycles 12 ") + c.option + " '" + path + "'");
+    EXPECT_EQ(run.status, c.status) << c.option << " " << path << ": " << run.err;
+    if (c.status == 1) {
+      EXPECT_EQ(run.err, "zoomscape-render: cannot write " + path + ": No space left on device\n");
+      EXPECT_EQ(run.out.find("wrote"), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.err, "");
+      EXPECT_NE(run.out.find(", wrote " + path + "\n"), std::string::npos) << run.out;
+    }
+    EXPECT_TRUE(fs::is_character_file(*c.device)) << path << " is no longer a device";
+  }
+  if (root) {
+    EXPECT_EQ(Entries(), (std::set<std::string>{"full", "null"})) << "no temporary file left";
+  }
+}
+
+TEST_F(RenderStillTest, NoOutputAskedIsRefusedBeforeAnyWork) {
+  for (const char* arguments : {"", "--seed 3", "--quiet --cycles 2", "--detail high --strip 4"}) {
+    const Outcome run = Render(arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_EQ(run.err,
+              "zoomscape-render: nothing would be written: give --png, --hsv or --rgba (see --help)\n")
+        << arguments;
+    EXPECT_EQ(run.out, "") << arguments << ": no seed line, nothing rendered";
+  }
+  EXPECT_TRUE(Entries().empty());
+}
+
+// The zoom mode's progress line, for cycles: rewritten in place on standard error from the
+// start, and ended with a line end once every cycle is done.
+TEST_F(RenderStillTest, StillsShowTheProgressLineUnlessQuiet) {
+  const Outcome run = Render("--size 96x64 --seed 2 --cycles 14 --hsv p.hsv");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string first = "\rzoomscape-render: 0/14 cycles,   0%, ";
+  EXPECT_EQ(run.err.compare(0, first.size(), first), 0) << run.err;
+  const size_t last = run.err.rfind('\r');
+  ASSERT_NE(last, std::string::npos);
+  unsigned done = 0, total = 0, percent = 0;
+  double rate = -1;
+  char end = 0;
+  EXPECT_EQ(std::sscanf(run.err.c_str() + last, "\rzoomscape-render: %u/%u cycles, %u%%, %lf cycles/s%c",
+                        &done, &total, &percent, &rate, &end),
+            5)
+      << run.err;
+  EXPECT_EQ(done, 14u);
+  EXPECT_EQ(total, 14u);
+  EXPECT_EQ(percent, 100u);
+  EXPECT_GT(rate, 0.0);
+  EXPECT_EQ(end, '\n');
+  EXPECT_EQ(Lines(run.err), 1) << "one line, rewritten in place";
+  EXPECT_EQ(Lines(run.out), 1) << "the summary stays on standard output";
+
+  const Outcome quiet = Render("--size 96x64 --seed 2 --cycles 14 --hsv q.hsv --quiet");
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_TRUE(Slurp(dir / "p.hsv") == Slurp(dir / "q.hsv"));
 }
 
 }  // namespace
