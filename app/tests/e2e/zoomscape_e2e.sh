@@ -121,10 +121,13 @@ session() {
   # and wait until the detail fills the window.
   # The program learns where the pointer is from the motion events its window receives; a
   # window that comes up slowly (a sanitizer build) can miss a single move, so the pointer
-  # is nudged by a pixel every second. Some first pictures are sparse and take longer to
-  # fill the window: up to 80 s.
+  # is nudged by a pixel every second. Such a window may also still be placed by the window
+  # manager when it is first seen (20 pixels off its final place), so its place is read
+  # again every time. Some first pictures are sparse and take longer to fill the window: up
+  # to 80 s.
   local sd moved step
   for step in $(seq 80); do
+    zs_geometry "$w"
     xdotool mousemove $((zs_ox + 320 + step % 2)) $((zs_oy + 240))
     sleep 1
     shot "$w" "$run/a.png"
