@@ -18,6 +18,18 @@ HWND PointerWindow() {
   return nullptr;
 }
 
+// The box is the program's own, shown by a process of its own: X sees the program's
+// window lose the focus to it and get it back, where the program stays the active one all
+// along. Those focus changes are dropped; anything else that happened meanwhile stays.
+int DropFocusChanges(void* /*unused*/, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT) return 1;
+  const Uint8 what = event->window.event;
+  if (what != SDL_WINDOWEVENT_FOCUS_LOST && what != SDL_WINDOWEVENT_FOCUS_GAINED &&
+      what != SDL_WINDOWEVENT_TAKE_FOCUS)
+    return 1;
+  return sdl_platform::FromSdl(event->window.windowID) == nullptr ? 1 : 0;
+}
+
 }  // namespace
 
 BOOL GetCursorPos(POINT* point) {
@@ -69,7 +81,19 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
   if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
-  if (SDL_ShowSimpleMessageBox(flags, title, text, sdl_platform::SdlWindow(owner)) != 0) {
+  // Box or not, input from before it is taken as usual; only what the box itself caused is
+  // dropped afterwards. SDL's video is not started for a box alone.
+  const bool video = State().videoReady;
+  HWND active = core::ActiveWindow();
+  if (video) core::Backend().Pump(false);
+  const int shown = SDL_ShowSimpleMessageBox(flags, title, text, sdl_platform::SdlWindow(owner));
+  if (video) {
+    SDL_PumpEvents();
+    SDL_FilterEvents(DropFocusChanges, nullptr);
+    // The window that was active before the box has it back, as closing the box gives it.
+    if (core::IsLive(active)) core::Backend().Focused(*active);
+  }
+  if (shown != 0) {
     // No display can show the box: its words still reach the user.
     std::fprintf(stderr, "%s: %s\n", title, text);
     std::fflush(stderr);

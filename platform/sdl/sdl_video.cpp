@@ -11,6 +11,7 @@
 #include "platform/sdl/popup_menu.h"
 #include "platform/sdl/sdl_state.h"
 #include "platform/sdl/wayland_seat.h"
+#include "platform/sdl/sdl_x11.h"
 
 namespace sdl_platform {
 
@@ -86,6 +87,7 @@ bool VideoReady() {
   // window and makes a new one, so the driver is kept loaded for the whole run instead.
   // Without a driver the first OpenGL window fails and says why.
   SDL_GL_LoadLibrary(nullptr);
+  InstallXErrorHandler();
   s.videoReady = true;
   return true;
 }
@@ -200,7 +202,11 @@ void DestroyNative(HWND hWnd) {
     SDL_GL_MakeCurrent(native->window, nullptr);
     s.current = nullptr;
   }
+  // A fullscreen window takes the display mode it changed with it.
+  const bool fullscreen = (SDL_GetWindowFlags(native->window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
+  if (fullscreen) ModeChangeStarting(native->window);
   SDL_DestroyWindow(native->window);
+  if (fullscreen) ModeChangeDone(true);
   hWnd->native = nullptr;
   std::erase_if(s.natives, [native](const auto& owned) { return owned.get() == native; });
 }
@@ -232,14 +238,18 @@ void ApplyFullscreen(HWND hWnd) {
   }
   if (wanted) {
     SDL_DisplayMode mode = *State().fullscreenMode;
+    ModeChangeStarting(window);
     SDL_SetWindowDisplayMode(window, &mode);
     if (!now) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    ModeChangeDone(false);
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     core::SystemResized(hWnd, w, h);
     core::SystemMoved(hWnd, 0, 0);
   } else if (now) {
+    ModeChangeStarting(window);
     SDL_SetWindowFullscreen(window, 0);
+    ModeChangeDone(true);
   }
 }
 
@@ -301,8 +311,10 @@ class SdlWindowSystem : public core::WindowSystem {
 
   void Focused(PlatformWindow& w) override {
     SDL_Window* window = SdlWindow(&w);
-    if (window != nullptr && SDL_GetKeyboardFocus() != window && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN))
-      SDL_SetWindowInputFocus(window);
+    if (window == nullptr || SDL_GetKeyboardFocus() == window || !w.visible || w.minimized) return;
+    // X refuses the focus to a window that is not viewable, and a minimised one is not,
+    // whatever SDL has heard so far: its frame is unmapped by the window manager.
+    if (CanTakeFocus(window)) SDL_SetWindowInputFocus(window);
   }
 
   void Destroyed(PlatformWindow& w) override { DestroyNative(&w); }

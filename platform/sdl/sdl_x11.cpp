@@ -1,0 +1,166 @@
+// X below SDL: an error handler that keeps the run going, the viewable check behind the
+// focus, and the desktop's display configuration kept for a crash.
+
+#include "platform/sdl/sdl_x11.h"
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace sdl_platform {
+namespace {
+
+// Xlib's own handler prints the error and exits, and SDL's, put in front of it, only gives
+// the display mode back first. A failed request (focus asked for a window the window
+// manager has just hidden, say) is not worth the run: it is written down and forgotten.
+constexpr int kErrorsShown = 20;
+int errorsSeen = 0;
+
+int KeepRunning(Display* display, XErrorEvent* event) {
+  if (++errorsSeen > kErrorsShown) return 0;
+  char what[160] = "";
+  char request[80] = "";
+  char number[16];
+  XGetErrorText(display, event->error_code, what, sizeof what);
+  std::snprintf(number, sizeof number, "%d", event->request_code);
+  XGetErrorDatabaseText(display, "XRequest", number, number, request, sizeof request);
+  std::fprintf(stderr, "X error %s in request %s (minor %d), ignored\n", what, request, event->minor_code);
+  if (errorsSeen == kErrorsShown) std::fprintf(stderr, "X errors: further ones are not shown\n");
+  std::fflush(stderr);
+  return 0;
+}
+
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "x11") == 0;
+}
+
+bool X11Info(SDL_Window* window, SDL_SysWMinfo* info) {
+  if (window == nullptr) return false;
+  SDL_VERSION(&info->version);
+  return SDL_GetWindowWMInfo(window, info) == SDL_TRUE && info->subsystem == SDL_SYSWM_X11;
+}
+
+// The desktop's configuration as it was before the first change: the screen's size and
+// every CRTC that showed something. Fixed arrays: the crash path must not allocate.
+constexpr int kCrtcs = 16;
+constexpr int kOutputs = 8;
+struct SavedCrtc {
+  RRCrtc crtc = 0;
+  int x = 0, y = 0;
+  RRMode mode = 0;
+  Rotation rotation = RR_Rotate_0;
+  RROutput outputs[kOutputs]{};
+  int outputCount = 0;
+};
+struct Desktop {
+  Display* display = nullptr;      // ours alone; SDL's connection may be mid-request
+  Window root = 0;
+  XRRScreenResources* resources = nullptr;
+  int width = 0, height = 0, widthMM = 0, heightMM = 0;
+  SavedCrtc crtcs[kCrtcs];
+  int crtcCount = 0;
+};
+Desktop desktop;
+volatile sig_atomic_t desktopReady = 0;
+volatile sig_atomic_t changing = 0;
+volatile sig_atomic_t changed = 0;
+
+void SaveDesktop(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!X11Info(window, &info)) return;
+  Display* display = XOpenDisplay(DisplayString(info.info.x11.display));
+  if (display == nullptr) return;
+  int eventBase = 0, errorBase = 0;
+  XRRScreenResources* resources = nullptr;
+  if (XRRQueryExtension(display, &eventBase, &errorBase))
+    resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  if (resources == nullptr) {
+    XCloseDisplay(display);
+    return;
+  }
+  desktop.display = display;
+  desktop.root = DefaultRootWindow(display);
+  desktop.resources = resources;
+  const int screen = DefaultScreen(display);
+  desktop.width = DisplayWidth(display, screen);
+  desktop.height = DisplayHeight(display, screen);
+  desktop.widthMM = DisplayWidthMM(display, screen);
+  desktop.heightMM = DisplayHeightMM(display, screen);
+  for (int i = 0; i < resources->ncrtc && desktop.crtcCount < kCrtcs; ++i) {
+    XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+    if (crtc == nullptr) continue;
+    if (crtc->mode != None && crtc->noutput > 0) {
+      SavedCrtc& saved = desktop.crtcs[desktop.crtcCount++];
+      saved.crtc = resources->crtcs[i];
+      saved.x = crtc->x;
+      saved.y = crtc->y;
+      saved.mode = crtc->mode;
+      saved.rotation = crtc->rotation;
+      for (int o = 0; o < crtc->noutput && o < kOutputs; ++o) saved.outputs[saved.outputCount++] = crtc->outputs[o];
+    }
+    XRRFreeCrtcInfo(crtc);
+  }
+  desktopReady = 1;
+}
+
+// Modes added while the program runs (xrandr) move the server's configuration time on,
+// and a request with an older one is refused: the snapshot follows every change.
+void RefreshResources() {
+  XRRScreenResources* fresh = XRRGetScreenResourcesCurrent(desktop.display, desktop.root);
+  if (fresh == nullptr) return;
+  XRRFreeScreenResources(desktop.resources);
+  desktop.resources = fresh;
+}
+
+}  // namespace
+
+void InstallXErrorHandler() {
+  static bool installed = false;
+  if (installed || !OnX11()) return;
+  installed = true;
+  XSetErrorHandler(KeepRunning);
+}
+
+bool CanTakeFocus(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!X11Info(window, &info)) return true;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
+  return attributes.map_state == IsViewable;
+}
+
+void ModeChangeStarting(SDL_Window* window) {
+  changing = 1;
+  if (!desktopReady && OnX11()) SaveDesktop(window);
+}
+
+void ModeChangeDone(bool desktopMode) {
+  if (desktopReady) RefreshResources();
+  changed = desktopMode ? 0 : 1;
+  changing = 0;
+}
+
+void RestoreDesktopAfterCrash() {
+  if (!desktopReady || changing || !changed) return;
+  Display* display = desktop.display;
+  XRRScreenResources* resources = desktop.resources;
+  // The screen can only shrink around CRTCs that fit in it: switch them off, size the
+  // screen, then show the desktop's modes again.
+  for (int i = 0; i < desktop.crtcCount; ++i)
+    XRRSetCrtcConfig(display, resources, desktop.crtcs[i].crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+  XRRSetScreenSize(display, desktop.root, desktop.width, desktop.height, desktop.widthMM, desktop.heightMM);
+  for (int i = 0; i < desktop.crtcCount; ++i) {
+    SavedCrtc& saved = desktop.crtcs[i];
+    XRRSetCrtcConfig(display, resources, saved.crtc, CurrentTime, saved.x, saved.y, saved.mode, saved.rotation,
+                     saved.outputs, saved.outputCount);
+  }
+  XSync(display, False);
+  changed = 0;
+}
+
+}  // namespace sdl_platform
