@@ -26,6 +26,13 @@ function(zoomscape_fault_tests)
            COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1 "WITH_XVFB_ARGS=-extension GLX"
                    ${faults_xvfb} ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> gl-refused)
   list(APPEND fault_tests zoomscape_fault_gl-refused)
+  # Scenarios that switch the display: the server also offers 640 x 480 and 800 x 600.
+  foreach(scenario fullscreen-help)
+    add_test(NAME zoomscape_fault_${scenario}
+             COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1 WITH_XVFB_MODES=1
+                     ${faults_xvfb} ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> ${scenario})
+    list(APPEND fault_tests zoomscape_fault_${scenario})
+  endforeach()
   set_tests_properties(${fault_tests} PROPERTIES TIMEOUT 180 LABELS "e2e" SKIP_RETURN_CODE 77)
 endfunction()
 cmake_language(DEFER CALL zoomscape_fault_tests)

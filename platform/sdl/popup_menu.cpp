@@ -9,6 +9,7 @@
 // The layer's declarations come first: they settle APIENTRY before GL/gl.h looks at it.
 #include "platform/menu_object.h"
 #include "platform/sdl/popup_menu.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/win32.h"
 
 #include <GL/gl.h>
@@ -283,7 +284,8 @@ UINT RunMenu(SDL_Window* window, const MenuObject& menu, int width, int height, 
   for (int frame = 0;; ++frame) {
     const TurnInput turn = input.Take(busyFrames <= 0);
     if (turn.any) busyFrames = 3;
-    if (turn.escape || turn.leave) break;
+    // A request to end closes the menu; the layer asks the window to close.
+    if (turn.escape || turn.leave || sdl_platform::TerminationRequested()) break;
 
     const uint64_t now = SDL_GetPerformanceCounter();
     io.DeltaTime = std::max(1e-4f, static_cast<float>(double(now - last) / SDL_GetPerformanceFrequency()));

@@ -4,6 +4,7 @@
 
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_state.h"
 
 using sdl_platform::State;
@@ -77,6 +78,9 @@ int ShowCursor(BOOL show) {
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (text == nullptr) return 0;
+  sdl_platform::InstallSignalHandling();
+  // A program asked to end shows no more boxes; the answer is the one a closed box gives.
+  if (sdl_platform::TerminationRequested()) return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
   const char* title = caption != nullptr ? caption : "Error";
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
@@ -86,14 +90,16 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const bool video = State().videoReady;
   HWND active = core::ActiveWindow();
   if (video) core::Backend().Pump(false);
+  sdl_platform::MessageBoxOpening();
   const int shown = SDL_ShowSimpleMessageBox(flags, title, text, sdl_platform::SdlWindow(owner));
+  sdl_platform::MessageBoxClosed();
   if (video) {
     SDL_PumpEvents();
     SDL_FilterEvents(DropFocusChanges, nullptr);
     // The window that was active before the box has it back, as closing the box gives it.
     if (core::IsLive(active)) core::Backend().Focused(*active);
   }
-  if (shown != 0) {
+  if (shown != 0 && !sdl_platform::TerminationRequested()) {
     // No display can show the box: its words still reach the user.
     std::fprintf(stderr, "%s: %s\n", title, text);
     std::fflush(stderr);

@@ -3,6 +3,7 @@
 
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace sdl_platform {
@@ -154,11 +155,22 @@ void Translate(const SDL_Event& event) {
     case SDL_MOUSEMOTION: Motion(event.motion); break;
     case SDL_WINDOWEVENT: WindowEvent(event.window); break;
     case SDL_QUIT:
-      // A signal asks the program to end: every window is asked to close.
-      for (HWND w : core::Windows()) core::Post(w, WM_CLOSE, 0, 0);
+      if (TerminationRequested()) {
+        DeliverEndRequest();
+      } else {
+        for (HWND w : core::Windows()) core::Post(w, WM_CLOSE, 0, 0);
+      }
       break;
     default: break;
   }
+}
+
+void DeliverEndRequest() {
+  static bool delivered = false;
+  if (delivered || !TerminationRequested()) return;
+  delivered = true;
+  if (core::Windows().empty()) PostQuitMessage(0);
+  for (HWND w : core::Windows()) core::Post(w, WM_CLOSE, 0, 0);
 }
 
 void ForwardEvent(const SDL_Event& event) { Translate(event); }

@@ -56,6 +56,9 @@ void DestroyNative(HWND hWnd);
 void ApplyFullscreen(HWND hWnd);
 // Turns one SDL event into messages.
 void Translate(const SDL_Event& event);
+// Once a signal asked the program to end: every window is asked to close, as the window
+// manager's close button would (with no window, the quit message is posted). Once only.
+void DeliverEndRequest();
 // The offered pixel formats.
 const std::vector<PIXELFORMATDESCRIPTOR>& Formats();
 void SetGLAttributes(const PIXELFORMATDESCRIPTOR& pfd);

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace {
@@ -113,6 +114,9 @@ BOOL WaitForPerformanceCount(LONGLONG dueCount) {
 }
 
 BOOL AllocConsole() {
+  // The console is the first thing the program makes: a terminal that goes away or a
+  // Ctrl+C from it must already find the program ready.
+  sdl_platform::InstallSignalHandling();
   auto& s = sdl_platform::State();
   if (s.consoleAttached) return FALSE;
   s.consoleAttached = true;

@@ -9,6 +9,7 @@
 
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
+#include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_state.h"
 #include "platform/sdl/wayland_seat.h"
 #include "platform/sdl/sdl_x11.h"
@@ -53,6 +54,7 @@ bool VideoReady() {
   SdlState& s = State();
   if (s.videoTried) return s.videoReady;
   s.videoTried = true;
+  InstallSignalHandling();
   // The program itself minimises a fullscreen window that loses the focus, and a window's
   // close or a signal is its own decision: SDL is told not to do either by itself.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -257,7 +259,8 @@ namespace {
 
 class SdlWindowSystem : public core::WindowSystem {
  public:
-  bool CanCreateWindow() override { return VideoReady(); }
+  // A program asked to end opens no more windows (a start-up under way, say).
+  bool CanCreateWindow() override { return !TerminationRequested() && VideoReady(); }
 
   void Shown(PlatformWindow& w, int command) override {
     if (w.native == nullptr && w.visible && !MakeNative(&w, false, 0)) return;
@@ -320,6 +323,7 @@ class SdlWindowSystem : public core::WindowSystem {
   void Destroyed(PlatformWindow& w) override { DestroyNative(&w); }
 
   bool Pump(bool wait) override {
+    DeliverEndRequest();
     if (!VideoReady()) return false;
     SDL_Event event;
     if (wait) {
@@ -327,6 +331,7 @@ class SdlWindowSystem : public core::WindowSystem {
       Translate(event);
     }
     while (SDL_PollEvent(&event)) Translate(event);
+    DeliverEndRequest();
     return true;
   }
 };

@@ -14,8 +14,10 @@ gtest_discover_tests(platform_sdl_no_display_tests TEST_PREFIX "any."
                      PROPERTIES ENVIRONMENT_MODIFICATION
                                 "SDL_VIDEODRIVER=unset:;DISPLAY=unset:;WAYLAND_DISPLAY=unset:")
 
+# The X server is also asked directly, below the layer.
+pkg_check_modules(TEST_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(platform_sdl_xvfb_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_xvfb_test.cpp)
-target_link_libraries(platform_sdl_xvfb_tests PRIVATE zs_platform_sdl OpenGL::GL GTest::gtest_main)
+target_link_libraries(platform_sdl_xvfb_tests PRIVATE zs_platform_sdl PkgConfig::TEST_X11 OpenGL::GL GTest::gtest_main)
 add_test(NAME platform_sdl_xvfb_tests
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:platform_sdl_xvfb_tests>)
 set_tests_properties(platform_sdl_xvfb_tests PROPERTIES TIMEOUT 120 LABELS "xvfb")

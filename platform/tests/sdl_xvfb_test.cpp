@@ -10,6 +10,9 @@
 #include "platform/tests/xvfb_window.h"
 #include "platform/win32.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with the names of the headers above.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace xvfb_window;
@@ -109,6 +112,25 @@ TEST_F(Xvfb, ARightClickArrivesWithClientCoordinates) {
   ASSERT_NE(press, nullptr);
   EXPECT_EQ(LOWORD(press->lParam), 33);
   EXPECT_EQ(HIWORD(press->lParam), 44);
+}
+
+// A failed X request is the program's loss, not its end: Xlib's own handler would exit.
+// The request here fails for certain: the focus of a window that was never mapped.
+TEST_F(Xvfb, AFailedXRequestIsWrittenDownAndTheRunGoesOn) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Window hidden = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+  ::testing::internal::CaptureStderr();
+  XSetInputFocus(display, hidden, RevertToNone, CurrentTime);
+  XSync(display, False);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("X error BadMatch"), std::string::npos) << said;
+  EXPECT_NE(said.find("X_SetInputFocus"), std::string::npos) << said;
+  XDestroyWindow(display, hidden);
+  XCloseDisplay(display);
+  // The layer's own connection still works.
+  EXPECT_TRUE(SetWindowText(window, "still here"));
+  EXPECT_TRUE(PumpUntil([&] { return Shell("xwininfo -name 'still here' 2>/dev/null").find("IsViewable") != std::string::npos; }));
 }
 
 }  // namespace

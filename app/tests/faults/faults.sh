@@ -314,6 +314,59 @@ fullscreen_unoffered() {
   config_kept
 }
 
+# --- the help box over the fullscreen window ------------------------------------------------
+
+screen_size() { xrandr 2>/dev/null | awk '/current/{gsub(",", ""); print $8 "x" $10; exit}'; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+close_box_by() {  # close_box_by ok|return <title>: the OK button clicked, or Return typed
+  local b bx by bw bh
+  b=$(zs_wait_output 10 zs_box_window "$2") || return 1
+  if [ "$1" = ok ]; then
+    read -r bx by bw bh <<<"$(xwininfo -id "$b" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+      /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')"
+    # The one button sits centred, 40 pixels above the box's bottom edge.
+    xdotool mousemove $((bx + bw / 2)) $((by + bh - 40)) click 1
+  else
+    xdotool key --window "$b" Return
+  fi
+  for _ in $(seq 50); do
+    [ -z "$(zs_box_window "$2")" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+fullscreen_help() {
+  printf 'FullScreen YES\nXRes 640\n' >"$zs_run/zoomscape.config"
+  keep_config
+  start_with_window
+  check "fullscreen on 640 x 480 (screen $(screen_size))" test "$(screen_size)" = 640x480
+  local round how
+  # The box's focus changes raced the window manager: the fault showed in most tries, so
+  # a few rounds of each way of closing the box show it for certain.
+  for round in 1 2 3 4; do
+    for how in ok return; do
+      zs_menu_command 500 || die "no menu"
+      check "round $round: the help box closes by $how" close_box_by "$how" "Pix Zoomscape, the guide"
+      sleep 1
+      zs_alive || die "round $round ($how): the program ended ($(tail -n 3 "$zs_run/stderr.txt" | tr '\n' ' '))"
+      zs_geometry "$window"
+      check "round $round ($how): still fullscreen, viewable, ${zs_width}x${zs_height} on $(screen_size)" \
+        bash -c "xwininfo -id $window | grep -q IsViewable && [ '$zs_width x $zs_height' = '640 x 480' ] && [ '$(screen_size)' = 640x480 ]"
+    done
+  done
+  import -window root "$zs_run/after-1.png" 2>/dev/null
+  sleep 1
+  import -window root "$zs_run/after-2.png" 2>/dev/null
+  check "the zoom goes on after the boxes" \
+    test "$(compare -metric AE "$zs_run/after-1.png" "$zs_run/after-2.png" null: 2>&1 | awk '{print int($1)}')" -gt 1000
+  check "no X error reached standard error" bash -c "! grep -q 'X error\|X Error' '$zs_run/stderr.txt'"
+  quit_by_escape
+  check "the desktop has its mode back (screen $(screen_size))" test "$(screen_size)" = 1024x768
+  config_kept
+}
+
 # --- the window closed while the popup menu is open ----------------------------------------
 
 close_in_menu() {  # close_in_menu <levels of the menu to open: 1 or 3>
@@ -353,6 +406,7 @@ case $scenario in
   save-full) save_full ;;
   fullscreen-refused) fullscreen_refused ;;
   fullscreen-unoffered) fullscreen_unoffered ;;
+  fullscreen-help) fullscreen_help ;;
   close-in-menu) close_in_menu 1 ;;
   close-in-submenu) close_in_menu 3 ;;
   *) die "unknown scenario $scenario" ;;

@@ -1,0 +1,194 @@
+// Signals. The handlers do only what is safe there: a request to end is a flag and a byte
+// down a pipe, which a thread of the layer's own turns into an SDL event (so that every
+// waiting loop wakes up) and, while a message box is open, into the end of the box's
+// process (SDL waits for it, deaf to everything else). A crash gives the desktop its mode
+// back through a connection prepared for the purpose, then ends the process by the same
+// signal, so whoever started it still learns how it ended.
+
+#include "platform/sdl/sdl_signals.h"
+
+#include <SDL.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/sdl/sdl_x11.h"
+
+namespace sdl_platform {
+namespace {
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE};
+// The longest a crash may spend on giving the mode back (an X server held by the very
+// connection that crashed would never answer).
+constexpr unsigned kRestoreSeconds = 3;
+
+pid_t mainProcess = 0;
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t endSignal = 0;     // the request to end, by its signal
+volatile sig_atomic_t fatalSignal = 0;   // the signal being died of
+std::atomic<bool> boxOpen{false};
+char alternateStack[64 * 1024];           // a stack overflow still runs its handler
+
+void DieBy(int signal) {
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(128 + signal);  // a signal that did not end the process (cannot happen: it is default)
+}
+
+void RestoreStuck(int) { DieBy(fatalSignal); }
+
+// The end without the program's own shutdown: the mode back, then the signal's default.
+void EndNow(int signal) {
+  fatalSignal = signal;
+  struct sigaction stuck {};
+  stuck.sa_handler = RestoreStuck;
+  sigaction(SIGALRM, &stuck, nullptr);
+  alarm(kRestoreSeconds);
+  RestoreDesktopAfterCrash();
+  alarm(0);
+  DieBy(signal);
+}
+
+void OnCrash(int signal) {
+  if (getpid() != mainProcess) DieBy(signal);
+  EndNow(signal);
+}
+
+void OnEndRequest(int signal) {
+  if (getpid() != mainProcess) DieBy(signal);
+  // A second request means the first did not get through: no more waiting for the program.
+  if (endSignal != 0) EndNow(signal);
+  endSignal = signal;
+  const int saved = errno;
+  const char byte = 1;
+  if (write(wakePipe[1], &byte, 1) < 0) {
+    // Full pipe: the thread has a wake-up waiting already.
+  }
+  errno = saved;
+}
+
+// The box's process is a child of the main thread; nothing else of the program forks.
+// True when one was found.
+bool EndBoxProcesses() {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return false;
+  bool found = false;
+  while (dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* stat = std::fopen(path, "r");
+    if (stat == nullptr) continue;
+    int parent = 0;
+    // "pid (name) state ppid": the name may hold blanks, so the fields after its ')' count.
+    char line[512];
+    if (std::fgets(line, sizeof line, stat) != nullptr) {
+      const char* close = std::strrchr(line, ')');
+      if (close != nullptr) std::sscanf(close + 1, " %*c %d", &parent);
+    }
+    std::fclose(stat);
+    if (parent == mainProcess && kill(pid, SIGKILL) == 0) found = true;
+  }
+  closedir(proc);
+  return found;
+}
+
+void WatchForEnd() {
+  for (;;) {
+    char byte = 0;
+    const ssize_t n = read(wakePipe[0], &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    // The request may come between the box's announcement and SDL's fork: the process is
+    // looked for until it is there or the box is over.
+    while (boxOpen && !EndBoxProcesses()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Wakes whichever loop waits for SDL's events; the layer's pump does the rest.
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+  }
+}
+
+// Every child starts with the signals as a fresh process has them. The box's child also
+// dies with the program and writes nothing where the program's standard output goes.
+void InChild() {
+  for (int signal : kEndSignals) std::signal(signal, SIG_DFL);
+  for (int signal : kCrashSignals) std::signal(signal, SIG_DFL);
+  if (wakePipe[0] >= 0) close(wakePipe[0]);
+  if (wakePipe[1] >= 0) close(wakePipe[1]);
+  if (!boxOpen) return;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != mainProcess) _exit(1);  // the program ended before the line above
+  const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nothing >= 0) {
+    dup2(nothing, STDOUT_FILENO);
+    close(nothing);
+  }
+}
+
+// After the program's own shutdown (the desktop mode back, the log closed) a request to
+// end still ends the process by its signal.
+void EndByRequestedSignal() {
+  if (endSignal != 0 && getpid() == mainProcess) DieBy(endSignal);
+}
+
+void Handle(int signal, void (*handler)(int), bool keepIgnored) {
+  struct sigaction action {};
+  if (keepIgnored && sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) return;
+  action = {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_ONSTACK | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandling() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  mainProcess = getpid();
+  // A console whose reader went away (a pipe closed, a terminal gone) makes writes fail;
+  // the program goes on without it.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  // Only the writing end may not block: the watching thread sleeps in its read.
+  fcntl(wakePipe[0], F_SETFL, fcntl(wakePipe[0], F_GETFL) & ~O_NONBLOCK);
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  sigaltstack(&stack, nullptr);
+  pthread_atfork(nullptr, nullptr, InChild);
+  std::atexit(EndByRequestedSignal);
+  std::thread(WatchForEnd).detach();
+  // SDL's own handlers would only queue a quit event, and none at all for SIGHUP.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  for (int signal : kEndSignals) Handle(signal, OnEndRequest, true);
+  for (int signal : kCrashSignals) Handle(signal, OnCrash, false);
+}
+
+bool TerminationRequested() { return endSignal != 0; }
+
+void MessageBoxOpening() { boxOpen = true; }
+
+void MessageBoxClosed() { boxOpen = false; }
+
+}  // namespace sdl_platform

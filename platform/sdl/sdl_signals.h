@@ -1,0 +1,22 @@
+#pragma once
+// The signals a desktop process meets, turned into what the program expects of its system:
+// a request to end (SIGTERM, SIGHUP, SIGINT) closes the program's windows as the window
+// manager's close would, even while a message box or the popup menu is open; a crash
+// (SIGSEGV, SIGBUS, SIGABRT, SIGFPE) still gives the desktop its display mode back; and a
+// closed standard output (SIGPIPE) is only a failed write.
+
+namespace sdl_platform {
+
+// Installs the handlers, once; later calls do nothing. A signal the process was started
+// with ignored (nohup) stays ignored.
+void InstallSignalHandling();
+
+// A request to end has arrived (from the main thread's point of view).
+bool TerminationRequested();
+
+// Around the message box, whose process SDL forks: while it is open, a request to end
+// takes the box away, and the box never outlives the program.
+void MessageBoxOpening();
+void MessageBoxClosed();
+
+}  // namespace sdl_platform
