@@ -8,7 +8,7 @@
 #include "platform/sdl/sdl_signals.h"
 
 #include <SDL.h>
-#include <dirent.h>
+#include <sys/mman.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
@@ -20,7 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <new>
 #include <thread>
 
 #include "platform/sdl/sdl_x11.h"
@@ -40,6 +40,10 @@ volatile sig_atomic_t endSignal = 0;     // the request to end, by its signal
 volatile sig_atomic_t fatalSignal = 0;   // the signal being died of
 std::atomic<bool> boxOpen{false};
 char alternateStack[64 * 1024];           // a stack overflow still runs its handler
+
+// The box's process tells its number here, in memory it shares with the program: the
+// program's other children (a shell's reader of its output, say) are none of the box's.
+std::atomic<pid_t>* boxProcess = nullptr;
 
 void DieBy(int signal) {
   std::signal(signal, SIG_DFL);
@@ -62,6 +66,8 @@ void EndNow(int signal) {
   alarm(kRestoreSeconds);
   RestoreDesktopAfterCrash();
   alarm(0);
+  // The box would die with the program anyway; it goes first, so nobody sees it alone.
+  if (boxOpen && boxProcess != nullptr && boxProcess->load() > 0) kill(boxProcess->load(), SIGKILL);
   DieBy(signal);
 }
 
@@ -83,33 +89,6 @@ void OnEndRequest(int signal) {
   errno = saved;
 }
 
-// The box's process is a child of the main thread; nothing else of the program forks.
-// True when one was found.
-bool EndBoxProcesses() {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return false;
-  bool found = false;
-  while (dirent* entry = readdir(proc)) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    FILE* stat = std::fopen(path, "r");
-    if (stat == nullptr) continue;
-    int parent = 0;
-    // "pid (name) state ppid": the name may hold blanks, so the fields after its ')' count.
-    char line[512];
-    if (std::fgets(line, sizeof line, stat) != nullptr) {
-      const char* close = std::strrchr(line, ')');
-      if (close != nullptr) std::sscanf(close + 1, " %*c %d", &parent);
-    }
-    std::fclose(stat);
-    if (parent == mainProcess && kill(pid, SIGKILL) == 0) found = true;
-  }
-  closedir(proc);
-  return found;
-}
-
 void WatchForEnd() {
   for (;;) {
     char byte = 0;
@@ -118,7 +97,14 @@ void WatchForEnd() {
     if (n <= 0) return;
     // The request may come between the box's announcement and SDL's fork: the process is
     // looked for until it is there or the box is over.
-    while (boxOpen && !EndBoxProcesses()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (boxOpen) {
+      const pid_t box = boxProcess->load();
+      if (box > 0) {
+        kill(box, SIGKILL);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // Wakes whichever loop waits for SDL's events; the layer's pump does the rest.
     SDL_Event event{};
     event.type = SDL_QUIT;
@@ -134,6 +120,7 @@ void InChild() {
   if (wakePipe[0] >= 0) close(wakePipe[0]);
   if (wakePipe[1] >= 0) close(wakePipe[1]);
   if (!boxOpen) return;
+  if (boxProcess != nullptr) boxProcess->store(getpid());
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != mainProcess) _exit(1);  // the program ended before the line above
   const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -169,6 +156,9 @@ void InstallSignalHandling() {
   // A console whose reader went away (a pipe closed, a terminal gone) makes writes fail;
   // the program goes on without it.
   std::signal(SIGPIPE, SIG_IGN);
+  void* shared = mmap(nullptr, sizeof(std::atomic<pid_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return;
+  boxProcess = new (shared) std::atomic<pid_t>(0);
   if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   // Only the writing end may not block: the watching thread sleeps in its read.
   fcntl(wakePipe[0], F_SETFL, fcntl(wakePipe[0], F_GETFL) & ~O_NONBLOCK);
@@ -187,7 +177,10 @@ void InstallSignalHandling() {
 
 bool TerminationRequested() { return endSignal != 0; }
 
-void MessageBoxOpening() { boxOpen = true; }
+void MessageBoxOpening() {
+  if (boxProcess != nullptr) boxProcess->store(0);
+  boxOpen = true;
+}
 
 void MessageBoxClosed() { boxOpen = false; }
 

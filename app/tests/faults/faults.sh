@@ -367,6 +367,118 @@ fullscreen_help() {
   config_kept
 }
 
+# --- a console nobody reads any more ----------------------------------------------------------
+
+closed_console() {
+  # Standard output and error into a pipe whose reader leaves after the banner's two lines:
+  # every later console line, and whatever goes to standard error, meets a closed pipe.
+  printf 'FullScreen YES\nXRes 640\n' >"$zs_run/zoomscape.config"
+  keep_config
+  (cd "$zs_run" && exec "$zs_program" > >(head -n 2 >"$zs_run/head.txt") 2>&1) &
+  zs_pid=$!
+  zs_close_box "Pix Zoomscape, the guide" 30 || die "no help box at start"
+  window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window (status: $(zs_finish 1; echo "$zs_status"))"
+  sleep 1
+  check "the reader has gone" test "$(wc -l <"$zs_run/head.txt")" -eq 2
+  check "the program runs on, fullscreen (screen $(screen_size))" bash -c "kill -0 $zs_pid && [ '$(screen_size)' = 640x480 ]"
+  zs_menu_command 62  # one more console line: fullscreen 800 x 600
+  sleep 1
+  check "and on after another console line (screen $(screen_size))" bash -c "kill -0 $zs_pid && [ '$(screen_size)' = 800x600 ]"
+  quit_by_escape
+  check "the desktop has its mode back (screen $(screen_size))" test "$(screen_size)" = 1024x768
+  log_closed
+  config_kept
+}
+
+# --- signals -------------------------------------------------------------------------------
+
+# The program's own children: the box's process is a copy of the program (the shell's
+# reader of its output is a child too, but no copy).
+program_children() { ps -o pid=,comm= --ppid "$1" 2>/dev/null | awk '$2 == "zoomscape" {printf "%s ", $1}'; }
+none_alive() {  # none_alive <pid>...: within 3 s (a dead process lingers until it is reaped)
+  local p left
+  for _ in $(seq 30); do
+    left=0
+    for p in "$@"; do kill -0 "$p" 2>/dev/null && [ "$(ps -o stat= -p "$p")" != Z ] && left=1; done
+    [ $left = 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_fullscreen() {  # start_fullscreen [environment...]: fullscreen 640 x 480, standard output into a pipe
+  printf 'FullScreen YES\nXRes 640\n' >"$zs_run/zoomscape.config"
+  keep_config
+  # The reader writes down when its pipe has no writer left: then nothing holds the
+  # program's standard output any more. Background jobs of a script ignore SIGINT: the
+  # program gets it back as a terminal would give it.
+  rm -f "$zs_run/reader.done"
+  (cd "$zs_run" && exec env --default-signal=INT "$@" "$zs_program" \
+     > >(cat >"$zs_run/stdout.txt"; : >"$zs_run/reader.done") 2>>"$zs_run/stderr.txt") &
+  zs_pid=$!
+  zs_close_box "Pix Zoomscape, the guide" 30 || die "no help box at start"
+  window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
+  sleep 1
+  check "fullscreen on 640 x 480 (screen $(screen_size))" test "$(screen_size)" = 640x480
+}
+
+ended_by() {  # ended_by <signal>: the process ended by that signal, leaving nothing behind
+  local number pid=$zs_pid
+  number=$(kill -l "$1")
+  zs_finish 20
+  check "ended by SIG$1 (status $zs_status, expected $((128 + number)))" test "$zs_status" = $((128 + number))
+  check "the desktop has its mode back (screen $(screen_size))" test "$(screen_size)" = 1024x768
+  check "no process of the program left (${children:-none} were its children)" none_alive $pid $children
+  check "no message box left on the screen" test -z "$(zs_box_window "Pix Zoomscape, the guide")"
+  check "standard output is let go" bash -c "for _ in \$(seq 50); do [ -e '$zs_run/reader.done' ] && exit 0; sleep 0.1; done; exit 1"
+  config_kept
+}
+
+signal_in() {  # signal_in <signal> run|box|menu: the signal while the zoom runs, a box or the menu is open
+  ulimit -c 0  # the crash signals would leave core files
+  start_fullscreen
+  children=""
+  case $2 in
+    box)
+      zs_menu_command 500 || die "no menu"
+      zs_wait_output 10 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box"
+      children=$(program_children "$zs_pid")
+      check "the box has a process of its own (${children:-none})" test -n "$children"
+      ;;
+    menu)
+      zs_geometry "$window"
+      xdotool mousemove $((zs_ox + 60)) $((zs_oy + 60)) click 3
+      sleep 0.8
+      ;;
+  esac
+  kill -s "$1" "$zs_pid"
+  ended_by "$1"
+  # A request to end goes through the program's own shutdown; a crash cannot.
+  case $1 in TERM|HUP|INT) log_closed ;; esac
+}
+
+killed_in_box() {  # SIGKILL cannot be caught: the box still goes with the program
+  start_fullscreen
+  zs_menu_command 500 || die "no menu"
+  zs_wait_output 10 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box"
+  children=$(program_children "$zs_pid")
+  kill -s KILL "$zs_pid"
+  zs_finish 10
+  check "no process of the program left (${children:-none} were its children)" none_alive $children
+  check "no message box left on the screen" bash -c "sleep 0.5; [ -z \"\$(xwininfo -root -tree | grep -F '\"Pix Zoomscape, the guide\"')\" ]"
+  check "standard output is let go" bash -c "for _ in \$(seq 50); do [ -e '$zs_run/reader.done' ] && exit 0; sleep 0.1; done; exit 1"
+  xrandr -s 1024x768 >/dev/null 2>&1
+}
+
+hangup_ignored() {  # started with SIGHUP ignored (nohup): it stays ignored
+  start_fullscreen --ignore-signal=HUP
+  kill -s HUP "$zs_pid"
+  sleep 1
+  check "SIGHUP ignored as the program was started" zs_alive
+  quit_by_escape
+  check "the desktop has its mode back (screen $(screen_size))" test "$(screen_size)" = 1024x768
+}
+
 # --- the window closed while the popup menu is open ----------------------------------------
 
 close_in_menu() {  # close_in_menu <levels of the menu to open: 1 or 3>
@@ -407,6 +519,12 @@ case $scenario in
   fullscreen-refused) fullscreen_refused ;;
   fullscreen-unoffered) fullscreen_unoffered ;;
   fullscreen-help) fullscreen_help ;;
+  closed-console) closed_console ;;
+  signal-*-in-box) signal_in "$(echo "$scenario" | cut -d- -f2)" box ;;
+  signal-*-in-menu) signal_in "$(echo "$scenario" | cut -d- -f2)" menu ;;
+  signal-*) signal_in "${scenario#signal-}" run ;;
+  killed-in-box) killed_in_box ;;
+  hangup-ignored) hangup_ignored ;;
   close-in-menu) close_in_menu 1 ;;
   close-in-submenu) close_in_menu 3 ;;
   *) die "unknown scenario $scenario" ;;
