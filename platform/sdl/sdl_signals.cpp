@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -123,6 +124,15 @@ void InChild() {
   if (boxProcess != nullptr) boxProcess->store(getpid());
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != mainProcess) _exit(1);  // the program ended before the line above
+  // Whatever else still reaches the same pipe or terminal goes too (a shell may leave a
+  // copy at another number); the box needs none of them.
+  struct stat output {};
+  if (fstat(STDOUT_FILENO, &output) == 0) {
+    for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) {
+      struct stat other {};
+      if (fstat(fd, &other) == 0 && other.st_dev == output.st_dev && other.st_ino == output.st_ino) close(fd);
+    }
+  }
   const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (nothing >= 0) {
     dup2(nothing, STDOUT_FILENO);

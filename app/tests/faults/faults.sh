@@ -406,7 +406,7 @@ none_alive() {  # none_alive <pid>...: within 3 s (a dead process lingers until 
   return 1
 }
 
-start_fullscreen() {  # start_fullscreen [environment...]: fullscreen 640 x 480, standard output into a pipe
+start_into_pipe() {  # start_into_pipe [environment...]: the program, set to fullscreen 640 x 480
   printf 'FullScreen YES\nXRes 640\n' >"$zs_run/zoomscape.config"
   keep_config
   # The reader writes down when its pipe has no writer left: then nothing holds the
@@ -416,10 +416,24 @@ start_fullscreen() {  # start_fullscreen [environment...]: fullscreen 640 x 480,
   (cd "$zs_run" && exec env --default-signal=INT "$@" "$zs_program" \
      > >(cat >"$zs_run/stdout.txt"; : >"$zs_run/reader.done") 2>>"$zs_run/stderr.txt") &
   zs_pid=$!
+}
+
+start_fullscreen() {  # start_fullscreen [environment...]: fullscreen 640 x 480, standard output into a pipe
+  start_into_pipe "$@"
   zs_close_box "Pix Zoomscape, the guide" 30 || die "no help box at start"
   window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
   sleep 1
   check "fullscreen on 640 x 480 (screen $(screen_size))" test "$(screen_size)" = 640x480
+}
+
+signal_at_start() {  # the request to end while the guide is shown, before any window
+  start_into_pipe
+  zs_wait_output 30 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box at start"
+  children=$(program_children "$zs_pid")
+  kill -s TERM "$zs_pid"
+  ended_by TERM
+  check "no window was opened after the request" bash -c "! grep -q '^fullscreen ' '$zs_run/stdout.txt'"
+  log_closed
 }
 
 ended_by() {  # ended_by <signal>: the process ended by that signal, leaving nothing behind
@@ -520,6 +534,7 @@ case $scenario in
   fullscreen-unoffered) fullscreen_unoffered ;;
   fullscreen-help) fullscreen_help ;;
   closed-console) closed_console ;;
+  signal-TERM-at-start) signal_at_start ;;
   signal-*-in-box) signal_in "$(echo "$scenario" | cut -d- -f2)" box ;;
   signal-*-in-menu) signal_in "$(echo "$scenario" | cut -d- -f2)" menu ;;
   signal-*) signal_in "${scenario#signal-}" run ;;
