@@ -8,9 +8,9 @@
 #include "platform/sdl/sdl_signals.h"
 
 #include <SDL.h>
-#include <sys/mman.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,6 +45,7 @@ char alternateStack[64 * 1024];           // a stack overflow still runs its han
 // The box's process tells its number here, in memory it shares with the program: the
 // program's other children (a shell's reader of its output, say) are none of the box's.
 std::atomic<pid_t>* boxProcess = nullptr;
+static_assert(std::atomic<pid_t>::is_always_lock_free, "shared between processes, so free of locks");
 
 void DieBy(int signal) {
   std::signal(signal, SIG_DFL);
