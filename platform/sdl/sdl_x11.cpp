@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,15 @@ int KeepRunning(Display* display, XErrorEvent* event) {
   if (errorsSeen == kErrorsShown) std::fprintf(stderr, "X errors: further ones are not shown\n");
   std::fflush(stderr);
   return 0;
+}
+
+// A lost connection is another matter: the server and the desktop are gone, and Xlib's
+// handler would exit through the program's destructors, which talk to the dead server
+// again and wait for its answer for ever. The run ends here instead.
+int ServerGone(Display* /*display*/) {
+  std::fprintf(stderr, "X server connection lost: the run ends\n");
+  std::fflush(stderr);
+  _exit(1);
 }
 
 bool OnX11() {
@@ -124,6 +135,7 @@ void InstallXErrorHandler() {
   if (installed || !OnX11()) return;
   installed = true;
   XSetErrorHandler(KeepRunning);
+  XSetIOErrorHandler(ServerGone);
 }
 
 bool CanTakeFocus(SDL_Window* window) {

@@ -8,7 +8,8 @@
 namespace sdl_platform {
 
 // Replaces Xlib's error handler, which ends the process, by one that writes the error to
-// standard error and lets the run go on. Needs SDL's X11 video running; once is enough.
+// standard error and lets the run go on; a connection lost to the server ends the run at
+// once, with status 1. Needs SDL's X11 video running; once is enough.
 void InstallXErrorHandler();
 
 // Whether X would give the window the input focus: it and every ancestor, the window

@@ -347,8 +347,11 @@ fullscreen_help() {
   # a few rounds of each way of closing the box show it for certain.
   for round in 1 2 3 4; do
     for how in ok return; do
-      zs_menu_command 500 || die "no menu"
+      # The menu opens at the centre and the pointer goes back there after the box: the
+      # picture grows from its centre, so the zoom into it keeps showing something.
+      zs_menu_command 500 320 200 || die "no menu"
       check "round $round: the help box closes by $how" close_box_by "$how" "Pix Zoomscape, the guide"
+      xdotool mousemove $((zs_ox + 320)) $((zs_oy + 240))
       sleep 1
       zs_alive || die "round $round ($how): the program ended ($(tail -n 3 "$zs_run/stderr.txt" | tr '\n' ' '))"
       zs_geometry "$window"
@@ -357,7 +360,7 @@ fullscreen_help() {
     done
   done
   import -window root "$zs_run/after-1.png" 2>/dev/null
-  sleep 1
+  sleep 2
   import -window root "$zs_run/after-2.png" 2>/dev/null
   check "the zoom goes on after the boxes" \
     test "$(compare -metric AE "$zs_run/after-1.png" "$zs_run/after-2.png" null: 2>&1 | awk '{print int($1)}')" -gt 1000
@@ -493,6 +496,26 @@ hangup_ignored() {  # started with SIGHUP ignored (nohup): it stays ignored
   check "the desktop has its mode back (screen $(screen_size))" test "$(screen_size)" = 1024x768
 }
 
+# --- the X server goes away -----------------------------------------------------------------
+
+server_gone() {  # a server of the scenario's own, stopped under the running program
+  local xpid shown
+  shown=$(mktemp "${TMPDIR:-/tmp}/zs-fault-display.XXXXXX")
+  Xvfb -displayfd 5 -noreset -nolisten tcp -screen 0 1024x768x24 5>"$shown" 2>/dev/null &
+  xpid=$!
+  for _ in $(seq 100); do [ -s "$shown" ] && break; sleep 0.1; done
+  [ -s "$shown" ] || { kill "$xpid"; rm -f "$shown"; skip "no Xvfb could be started"; }
+  DISPLAY=":$(head -n1 "$shown")" SDL_VIDEODRIVER=x11
+  export DISPLAY SDL_VIDEODRIVER
+  rm -f "$shown"
+  start_with_window
+  kill "$xpid"
+  wait "$xpid" 2>/dev/null
+  zs_finish 15
+  check "the run ends when its X server goes (status $zs_status)" test "$zs_status" = 1
+  check "standard error says why" grep -q '^X server connection lost' "$zs_run/stderr.txt"
+}
+
 # --- the window closed while the popup menu is open ----------------------------------------
 
 close_in_menu() {  # close_in_menu <levels of the menu to open: 1 or 3>
@@ -539,6 +562,7 @@ case $scenario in
   signal-*-in-menu) signal_in "$(echo "$scenario" | cut -d- -f2)" menu ;;
   signal-*) signal_in "${scenario#signal-}" run ;;
   killed-in-box) killed_in_box ;;
+  server-gone) server_gone ;;
   hangup-ignored) hangup_ignored ;;
   close-in-menu) close_in_menu 1 ;;
   close-in-submenu) close_in_menu 3 ;;
