@@ -91,12 +91,18 @@ void OnEndRequest(int signal) {
   errno = saved;
 }
 
-void WatchForEnd() {
+// Set once the watching thread sleeps in its read: from then on it holds no lock of the C
+// library's (the allocator's), which a fork at that moment would leave locked for ever in
+// the child, the box's process.
+std::atomic<bool> watching{false};
+
+void* WatchForEnd(void* /*unused*/) {
+  watching = true;
   for (;;) {
     char byte = 0;
     const ssize_t n = read(wakePipe[0], &byte, 1);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return nullptr;
     // The request may come between the box's announcement and SDL's fork: the process is
     // looked for until it is there or the box is over.
     while (boxOpen) {
@@ -179,7 +185,12 @@ void InstallSignalHandling() {
   sigaltstack(&stack, nullptr);
   pthread_atfork(nullptr, nullptr, InChild);
   std::atexit(EndByRequestedSignal);
-  std::thread(WatchForEnd).detach();
+  pthread_t watcher;
+  if (pthread_create(&watcher, nullptr, WatchForEnd, nullptr) == 0) {
+    pthread_detach(watcher);
+    // The first box's process is forked moments later (the guide at start).
+    while (!watching) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   // SDL's own handlers would only queue a quit event, and none at all for SIGHUP.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   for (int signal : kEndSignals) Handle(signal, OnEndRequest, true);
