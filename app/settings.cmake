@@ -1,5 +1,6 @@
 # The settings record and its file: plain C and POSIX file calls, no platform, no GL.
-add_library(zs_settings STATIC ${CMAKE_CURRENT_SOURCE_DIR}/settings.cpp)
+add_library(zs_settings STATIC ${CMAKE_CURRENT_SOURCE_DIR}/settings.cpp
+                               ${CMAKE_CURRENT_SOURCE_DIR}/settings_save.cpp)
 
 if(ZOOMSCAPE_TESTS)
 add_executable(settings_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/settings_test.cpp)

@@ -1,6 +1,6 @@
 // The settings file: a usage header of comment lines, then one "key value" line per
-// member. Reading is forgiving (unknown keys and words change nothing); writing replaces
-// the old file only once the new one is safely on disk.
+// member. Reading takes only values the program runs with: a line with any other value
+// changes nothing and is named in the log. Writing produces only values the reader takes.
 
 #include "app/settings.h"
 
@@ -9,12 +9,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "app/settings_io.h"
+#include "app/settings_rules.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ namespace {
 constexpr int kLineCapacity = 128;
 // Room of each word; a longer word is cut to its first 63 characters.
 constexpr int kWordCapacity = 64;
+// A damaged file could fill the log with a note per line; the first few tell enough.
+constexpr int kMostNotes = 10;
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -39,79 +42,154 @@ const char* NextWord(const char* text, char* word) {
   return text;
 }
 
-// Decimal as strtol reads it; a value beyond the 32-bit range gives the nearest end of it.
-int32_t DecimalValue(const char* word) {
-  const long value = std::strtol(word, nullptr, 10);
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return static_cast<int32_t>(value);
+// Decimal as strtol reads it (a sign, digits, anything after them ignored). False for a
+// word with no digits or a number beyond the 32-bit range.
+bool DecimalValue(const char* word, int32_t* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(word, &end, 10);
+  if (end == word || errno == ERANGE || number > INT32_MAX || number < INT32_MIN) return false;
+  *value = static_cast<int32_t>(number);
+  return true;
 }
 
-bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
-
-int32_t YesNoValue(const char* word) { return Is(word, "NO") ? 0 : 1; }
-
-int32_t SyncValue(const char* word) {
-  if (Is(word, "CHRONO")) return 2;
-  if (Is(word, "CLOCK")) return 1;
-  if (Is(word, "VBLANK")) return 3;
-  return 0;
+// The value word as the rule reads it; false when the rule does not take it.
+bool ValueOf(const KeyRule& rule, const char* word, int32_t* value) {
+  if (rule.words == nullptr) return DecimalValue(word, value) && rule.Takes(*value);
+  for (const WordValue* w = rule.words; w->word != nullptr; ++w) {
+    if (std::strcmp(w->word, word) == 0) {
+      *value = w->value;
+      return true;
+    }
+  }
+  return false;
 }
 
-int32_t DetailValue(const char* word) {
-  if (Is(word, "MEDIUM")) return 1;
-  if (Is(word, "HIGH")) return 2;
-  return 0;
+// Words go into the log as printable text, whatever bytes the file held.
+std::string Printable(const char* word) {
+  std::string text = word;
+  for (char& c : text) {
+    if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
+  }
+  return text;
 }
 
-// Sets the member named by key from the value word; an unknown key changes nothing.
-void Apply(Settings& s, const char* key, const char* value) {
-  if (Is(key, "Speed")) s.Speed = DecimalValue(value);
-  else if (Is(key, "Rate")) s.Rate = DecimalValue(value);
-  else if (Is(key, "Steer")) s.Steer = Is(value, "CURVED") ? 2 : 1;
-  else if (Is(key, "Sync")) s.Sync = SyncValue(value);
-  else if (Is(key, "Filter")) s.Filter = Is(value, "LINEAR") ? 2 : 1;
-  else if (Is(key, "Detail")) s.Detail = DetailValue(value);
-  else if (Is(key, "XRes")) s.XRes = DecimalValue(value);
-  else if (Is(key, "FullScreen")) s.FullScreen = YesNoValue(value);
-  else if (Is(key, "DoubleBuffer")) s.DoubleBuffer = YesNoValue(value);
-  else if (Is(key, "Menu")) s.Menu = YesNoValue(value);
-}
+// Notes in the log about lines that changed nothing, at most kMostNotes of them.
+class Notes {
+ public:
+  Notes(FILE* log, const char* name) : log_(log), name_(name) {}
+  void Line(int number, const std::string& what, const std::string& why) {
+    if (log_ == nullptr) return;
+    ++count_;
+    if (count_ <= kMostNotes) {
+      std::fprintf(log_, "%s line %d: %s ignored, %s \n", name_, number, what.c_str(),
+                   why.c_str());
+    } else if (count_ == kMostNotes + 1) {
+      std::fprintf(log_, "%s: more lines ignored, not named here \n", name_);
+    }
+  }
+
+ private:
+  FILE* log_;
+  const char* name_;
+  int count_ = 0;
+};
 
 // One line (or one piece of a long line). Only a "#" in the very first column makes a
 // comment. A key with no value word after it changes nothing: there is no word to read
 // the member from, and keeping the value it had is the one safe choice.
-void HandleLine(Settings& s, const char* line) {
+void HandleLine(Settings& s, const char* line, int number, Notes& notes) {
   if (line[0] == '#') return;
   char key[kWordCapacity];
   char value[kWordCapacity];
   const char* rest = NextWord(line, key);
   if (rest == nullptr) return;
-  if (NextWord(rest, value) == nullptr) return;
-  Apply(s, key, value);
+  const KeyRule* rule = RuleFor(key);
+  if (rule == nullptr) {
+    notes.Line(number, Printable(key), "no such key");
+    return;
+  }
+  if (NextWord(rest, value) == nullptr) {
+    notes.Line(number, key, "no value");
+    return;
+  }
+  int32_t v = 0;
+  if (ValueOf(*rule, value, &v)) {
+    s.*rule->member = v;
+    return;
+  }
+  notes.Line(number, std::string(key) + " " + Printable(value),
+             std::string(key) + " takes " + rule->takes + " and stays " +
+                 rule->Text(s.*rule->member));
 }
 
-const char* SteerWord(int32_t v) { return v == 1 ? "LINEAR" : "CURVED"; }
-const char* FilterWord(int32_t v) { return v == 1 ? "NEAREST" : "LINEAR"; }
-const char* YesNoWord(int32_t v) { return v != 0 ? "YES" : "NO"; }
+}  // namespace
 
-// A value no word stands for is written as the word that any unknown word reads back
-// as, so every value line keeps a value word.
-const char* SyncWord(int32_t v) {
-  switch (v) {
-    case 1: return "CLOCK";
-    case 2: return "CHRONO";
-    case 3: return "VBLANK";
-    default: return "NONE";
+int ReadLine(char* buffer, int capacity, FILE* stream) {
+  if (capacity < 1) return 0;
+  int length = 0;
+  while (length < capacity - 1) {
+    const int c = std::getc(stream);
+    if (c == EOF) break;
+    buffer[length++] = static_cast<char>(c);
+    if (c == '\n') break;
   }
+  buffer[length] = '\0';
+  return length;
 }
 
-const char* DetailWord(int32_t v) {
-  switch (v) {
-    case 1: return "MEDIUM";
-    case 2: return "HIGH";
-    default: return "LOW";
+bool ReadConfig(Settings& s, const char* name, FILE* log) {
+  FILE* file = OpenPlainFile(name);
+  if (file == nullptr) return false;
+  Notes notes(log, name);
+  char line[kLineCapacity];
+  int number = 1;  // pieces of a long line share its number
+  while (int length = ReadLine(line, kLineCapacity, file)) {
+    HandleLine(s, line, number, notes);
+    if (line[length - 1] == '\n') ++number;
   }
+  const bool readAll = std::ferror(file) == 0;
+  std::fclose(file);
+  return readAll;
+}
+
+namespace {
+
+const WordValue kSteerWords[] = {{"LINEAR", 1}, {"CURVED", 2}, {nullptr, 0}};
+const WordValue kSyncWords[] = {
+    {"NONE", 0}, {"CLOCK", 1}, {"CHRONO", 2}, {"VBLANK", 3}, {nullptr, 0}};
+const WordValue kFilterWords[] = {{"NEAREST", 1}, {"LINEAR", 2}, {nullptr, 0}};
+const WordValue kDetailWords[] = {{"LOW", 0}, {"MEDIUM", 1}, {"HIGH", 2}, {nullptr, 0}};
+const WordValue kYesNo[] = {{"YES", 1}, {"NO", 0}, {nullptr, 0}};
+
+// In member order, the order of the file's value lines. The speed is what the zoom
+// engine runs at and the rate what the file's own header allows; a width only has to be
+// one, since any width other than 800 and 1024 opens the 640 x 480 window.
+const KeyRule kRules[] = {
+    {"Speed", &Settings::Speed, nullptr, 1, 4, "[1,4]"},
+    {"Rate", &Settings::Rate, nullptr, 1, 1000, "[1,1000]"},
+    {"Steer", &Settings::Steer, kSteerWords, 0, 0, "LINEAR, CURVED"},
+    {"Sync", &Settings::Sync, kSyncWords, 0, 0, "NONE, CLOCK, CHRONO, VBLANK"},
+    {"Filter", &Settings::Filter, kFilterWords, 0, 0, "NEAREST, LINEAR"},
+    {"Detail", &Settings::Detail, kDetailWords, 0, 0, "LOW, MEDIUM, HIGH"},
+    {"XRes", &Settings::XRes, nullptr, 1, INT32_MAX, "a width of 1 or more"},
+    {"FullScreen", &Settings::FullScreen, kYesNo, 0, 0, "YES, NO"},
+    {"DoubleBuffer", &Settings::DoubleBuffer, kYesNo, 0, 0, "YES, NO"},
+    {"Menu", &Settings::Menu, kYesNo, 0, 0, "YES, NO"},
+};
+
+const WordValue* WordFor(const KeyRule& rule, int32_t value) {
+  for (const WordValue* w = rule.words; w->word != nullptr; ++w) {
+    if (w->value == value) return w;
+  }
+  return nullptr;
+}
+
+// What the writer puts down for a member: its value where the reader takes it back, its
+// default where not. Any value other than 0 of a yes/no member means yes to the program.
+int32_t WrittenValue(const KeyRule& rule, int32_t value) {
+  if (rule.words == kYesNo) return value != 0 ? 1 : 0;
+  return rule.Takes(value) ? value : Settings{}.*rule.member;
 }
 
 const char* const kHeader =
@@ -129,90 +207,45 @@ const char* const kHeader =
     "# Menu         : YES, NO (default YES)\n"
     "\n";
 
-void AppendLine(std::string& text, const char* format, int32_t number) {
-  char line[64];
-  std::snprintf(line, sizeof line, format, static_cast<int>(number));
-  text += line;
-}
-
-void AppendLine(std::string& text, const char* format, const char* word) {
-  char line[64];
-  std::snprintf(line, sizeof line, format, word);
-  text += line;
-}
-
-std::string ConfigText(const Settings& s, int clientWidth) {
-  std::string text = kHeader;
-  AppendLine(text, "Speed        %d \n", s.Speed);
-  AppendLine(text, "Rate         %d \n", s.Rate);
-  AppendLine(text, "Steer        %s \n", SteerWord(s.Steer));
-  AppendLine(text, "Sync         %s \n", SyncWord(s.Sync));
-  AppendLine(text, "Filter       %s \n", FilterWord(s.Filter));
-  AppendLine(text, "Detail       %s \n", DetailWord(s.Detail));
-  AppendLine(text, "XRes         %d \n", clientWidth);
-  AppendLine(text, "FullScreen   %s \n", YesNoWord(s.FullScreen));
-  AppendLine(text, "DoubleBuffer %s \n", YesNoWord(s.DoubleBuffer));
-  AppendLine(text, "Menu         %s \n", YesNoWord(s.Menu));
-  return text;
-}
-
-// The new file gets the old one's permissions, or the usual ones for a new file.
-mode_t ModeFor(const char* name) {
-  struct stat old {};
-  if (stat(name, &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-// After the rename, the folder's entry is made durable too; failing that is not an error,
-// the file itself is complete either way.
-void SyncFolderOf(const std::string& name) {
-  const size_t slash = name.find_last_of('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-// Writes text into stream and makes it durable; the stream is closed whatever happens.
-bool WriteAndClose(const ConfigFileOps& ops, const std::string& text, FILE* stream) {
-  bool ok = ops.write(text.data(), text.size(), stream) == text.size();
-  ok = ok && ops.flush(stream) == 0;
-  ok = ok && ops.sync(fileno(stream)) == 0;
-  const bool closed = ops.close(stream) == 0;
-  return ok && closed;
-}
-
-size_t SystemWrite(const void* data, size_t size, FILE* stream) {
-  return std::fwrite(data, 1, size, stream);
-}
-int SystemFlush(FILE* stream) { return std::fflush(stream); }
-int SystemSync(int fd) { return fsync(fd); }
-int SystemClose(FILE* stream) { return std::fclose(stream); }
-int SystemRename(const char* from, const char* to) { return std::rename(from, to); }
-
 }  // namespace
 
-int ReadLine(char* buffer, int capacity, FILE* stream) {
-  if (capacity < 1) return 0;
-  int length = 0;
-  while (length < capacity - 1) {
-    const int c = std::getc(stream);
-    if (c == EOF) break;
-    buffer[length++] = static_cast<char>(c);
-    if (c == '\n') break;
+bool KeyRule::Takes(int32_t value) const {
+  if (words == nullptr) return value >= low && value <= high;
+  return WordFor(*this, value) != nullptr;
+}
+
+std::string KeyRule::Text(int32_t value) const {
+  const WordValue* w = words != nullptr ? WordFor(*this, value) : nullptr;
+  return w != nullptr ? w->word : std::to_string(value);
+}
+
+const KeyRule* RuleFor(const char* key) {
+  for (const KeyRule& rule : kRules) {
+    if (std::strcmp(rule.key, key) == 0) return &rule;
   }
-  buffer[length] = '\0';
-  return length;
+  return nullptr;
+}
+
+// Every value line holds the key left-aligned in a 13-character column, the value, one
+// blank and the newline. The XRes line holds the window's width, or the member where
+// the window has none the reader would take.
+std::string ConfigText(const Settings& s, int clientWidth) {
+  std::string text = kHeader;
+  for (const KeyRule& rule : kRules) {
+    int32_t value = s.*rule.member;
+    if (rule.member == &Settings::XRes && rule.Takes(clientWidth)) value = clientWidth;
+    char line[64];
+    std::snprintf(line, sizeof line, "%-13s%s \n", rule.key,
+                  rule.Text(WrittenValue(rule, value)).c_str());
+    text += line;
+  }
+  return text;
 }
 
 // Only a plain file is read. A named pipe with no writer would block the start for good,
 // and a device such as /dev/zero never ends; opening without blocking lets the type be
 // checked before any read.
-static FILE* OpenPlainFile(const char* name) {
+FILE* OpenPlainFile(const char* name) {
   const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info {};
@@ -220,45 +253,4 @@ static FILE* OpenPlainFile(const char* name) {
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(fd, "r");
   if (file == nullptr) close(fd);
   return file;
-}
-
-bool ReadConfig(Settings& s, const char* name) {
-  FILE* file = OpenPlainFile(name);
-  if (file == nullptr) return false;
-  char line[kLineCapacity];
-  while (ReadLine(line, kLineCapacity, file) > 0) HandleLine(s, line);
-  const bool readAll = std::ferror(file) == 0;
-  std::fclose(file);
-  return readAll;
-}
-
-const ConfigFileOps& SystemConfigFileOps() {
-  static const ConfigFileOps ops{SystemWrite, SystemFlush, SystemSync, SystemClose,
-                                 SystemRename};
-  return ops;
-}
-
-bool WriteConfigWith(const ConfigFileOps& ops, const Settings& s, int clientWidth,
-                     const char* name) {
-  const std::string text = ConfigText(s, clientWidth);
-  std::string temp = std::string(name) + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  fchmod(fd, ModeFor(name));
-  FILE* stream = fdopen(fd, "w");
-  if (stream == nullptr) {
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  }
-  if (!WriteAndClose(ops, text, stream) || ops.rename(temp.c_str(), name) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  SyncFolderOf(name);
-  return true;
-}
-
-bool WriteConfig(const Settings& s, int clientWidth, const char* name) {
-  return WriteConfigWith(SystemConfigFileOps(), s, clientWidth, name);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "app/settings.h"
 
@@ -20,4 +21,4 @@ const ConfigFileOps& SystemConfigFileOps();
 
 // WriteConfig with the given operations.
 bool WriteConfigWith(const ConfigFileOps& ops, const Settings& s, int clientWidth,
-                     const char* name);
+                     const char* name, std::string* reason = nullptr);

@@ -243,7 +243,7 @@ int RunZoomscape(const StartOptions& options) {
   }
 
   SetDefaults(settings);
-  ReadConfig(settings, filePaths.config.c_str());
+  ReadConfig(settings, filePaths.config.c_str(), logFile);
   options.presets.ApplyTo(settings);
   // A failed display set-up still tries the engine; the run ends at the quit message.
   if (!SetDisplayMode(settings)) QuitAfterFailure();

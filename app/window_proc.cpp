@@ -1,7 +1,9 @@
 // The window procedure: window management goes to the GLwindow, the shell handles the
 // keyboard, the mouse buttons and the menu commands.
 
+#include <cstdio>
 #include <new>
+#include <string>
 
 #include "app/file_paths.h"
 #include "app/menu_resource.h"
@@ -9,6 +11,7 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "diag/error_record.h"
+#include "diag/log.h"
 
 Settings settings;
 HMENU popupMenu = nullptr;
@@ -91,6 +94,19 @@ int SavedWidth() {
   return width;
 }
 
+// A failed save leaves the old file as it was; the user is told so, with the reason, in a
+// box and in the log, since otherwise the settings would be lost at the end of the run.
+void SaveSettings() {
+  std::string reason;
+  if (WriteConfig(settings, SavedWidth(), filePaths.config.c_str(), &reason)) return;
+  const std::string text = "WriteConfig() failure: " + reason;
+  if (logFile) {
+    std::fprintf(logFile, "%s \n", text.c_str());
+    std::fflush(logFile);
+  }
+  MessageBox(glwindow.hWnd, text.c_str(), "zoomscape error", MB_OK);
+}
+
 // Runs the command; false when it ended the run.
 bool RunCommand(HWND hWnd, UINT command) {
   switch (command) {
@@ -120,7 +136,7 @@ bool RunCommand(HWND hWnd, UINT command) {
     case CMD_FILTER_NEAREST: SetFilter(FilterMode::NEAREST); break;
     case CMD_FILTER_LINEAR: SetFilter(FilterMode::LINEAR); break;
     case CMD_HELP: ShowHelp(); break;
-    case CMD_SAVE: WriteConfig(settings, SavedWidth(), filePaths.config.c_str()); break;  // no box either way
+    case CMD_SAVE: SaveSettings(); break;
     case CMD_QUIT: Quit(); return false;
     default: break;  // "..." and unknown numbers only bring the menu up to date
   }

@@ -17,6 +17,7 @@ namespace {
 std::string folder;
 std::string input;  // the fuzzed file
 std::string saved;  // the same record written back
+FILE* notes = nullptr;  // the reader's notes about ignored lines, thrown away
 
 void RemoveFiles() {
   unlink(input.c_str());
@@ -35,12 +36,11 @@ void RemoveFiles() {
 
 bool OneOf(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
-// Speed, Rate and XRes may hold any 32-bit value: the zoom engine clamps the speed,
-// ignores a rate not above 0 and the display set-up takes an unknown width as 640. The
-// others must be one of the values their consumers switch on.
+// Every member must hold a value the program runs with: the reader takes no other.
 bool Usable(const Settings& s) {
-  return OneOf(s.Steer, 1, 2) && OneOf(s.Sync, 0, 3) && OneOf(s.Filter, 1, 2) &&
-         OneOf(s.Detail, 0, 2) && OneOf(s.FullScreen, 0, 1) && OneOf(s.DoubleBuffer, 0, 1) &&
+  return OneOf(s.Speed, 1, 4) && OneOf(s.Rate, 1, 1000) && OneOf(s.Steer, 1, 2) &&
+         OneOf(s.Sync, 0, 3) && OneOf(s.Filter, 1, 2) && OneOf(s.Detail, 0, 2) &&
+         s.XRes >= 1 && OneOf(s.FullScreen, 0, 1) && OneOf(s.DoubleBuffer, 0, 1) &&
          OneOf(s.Menu, 0, 1);
 }
 
@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = pattern;
   input = folder + "/input.config";
   saved = folder + "/saved.config";
+  notes = std::fopen("/dev/null", "w");
   std::atexit(RemoveFiles);
   return 0;
 }
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   Settings s;
-  if (!ReadConfig(s, input.c_str())) Fail("a readable file gave false", s);
+  if (!ReadConfig(s, input.c_str(), notes)) Fail("a readable file gave false", s);
   if (!Usable(s)) Fail("member out of its values", s);
 
   ConfigFileOps ops = SystemConfigFileOps();

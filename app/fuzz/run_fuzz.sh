@@ -26,7 +26,7 @@ fi
 
 mkdir -p "$work/corpus"
 "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root" "$here/read_config_fuzz.cpp" "$root/app/settings.cpp" -o "$work/read_config_fuzz"
+  -I"$root" "$here/read_config_fuzz.cpp" "$root/app/settings.cpp" "$root/app/settings_save.cpp" -o "$work/read_config_fuzz"
 
 # Inputs up to 8 KiB from the start (no slow growth of the length limit), so that even a
 # short run meets the 127-character pieces and over-long words.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -624,6 +625,34 @@ TEST_F(Shell, F11InAFullscreenModeGoesBackToTheWindow) {
   EXPECT_EQ(fake::CurrentMode().width, 1024u);
 }
 
+// A folder in the file's place refuses the save for every user, root included.
+TEST_F(Shell, AFailedSaveShowsTheReasonInABoxAndInTheLog) {
+  TempFolder folder;
+  fs::create_directory(folder.path / "zoomscape.config");
+  char* logText = nullptr;
+  size_t logSize = 0;
+  logFile = open_memstream(&logText, &logSize);
+  ASSERT_NE(logFile, nullptr);
+  Start();
+  Choose(CMD_SAVE);
+  std::fclose(logFile);
+  logFile = nullptr;
+  const std::string log(logText, logSize);
+  std::free(logText);
+  const std::string text = "WriteConfig() failure: cannot write zoomscape.config: Is a directory";
+  ASSERT_EQ(fake::MessageBoxes().size(), 1u);
+  const fake::MessageBoxCall& box = fake::MessageBoxes().back();
+  EXPECT_EQ(box.owner, hWnd);
+  EXPECT_EQ(box.caption, "zoomscape error");
+  EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(box.text, text);
+  EXPECT_EQ(log, text + " \n");
+  EXPECT_TRUE(fs::is_directory(folder.path / "zoomscape.config"));
+  // The run goes on: the menu still works after the box.
+  Choose(CMD_FASTER);
+  EXPECT_EQ(settings.Speed, 3);
+}
+
 TEST_F(Shell, QuitCommandEscapeAndCloseEndTheRun) {
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE("way " + std::to_string(way));
@@ -723,6 +752,26 @@ TEST_F(Startup, RunsFromTheLogBannerToTheEndWithExitCodeZero) {
   EXPECT_EQ(glwindow.log, nullptr);
   EXPECT_EQ(GLwindowErrors().log, nullptr);
   EXPECT_EQ(zoomer.log, nullptr);
+}
+
+TEST_F(Startup, ValuesTheProgramCannotRunWithKeepTheirDefaultsAndTheLogNamesTheirLines) {
+  std::ofstream("zoomscape.config") << "# by hand\nSpeed 99\nSync BOGUS\nRate 0\nDetail MEDIUM\n";
+  CloseAfterSleeps(50);
+  EXPECT_EQ(RunZoomscape(), 0);
+  EXPECT_EQ(settings.Speed, 2);
+  EXPECT_EQ(settings.Sync, 1);
+  EXPECT_EQ(settings.Rate, 60);
+  EXPECT_EQ(settings.Detail, 1) << "the good line among them is taken";
+  const std::string log = ReadFile(folder.path / "zoomscape.log");
+  const std::string notes =
+      "zoomscape.config line 2: Speed 99 ignored, Speed takes [1,4] and stays 2 \n"
+      "zoomscape.config line 3: Sync BOGUS ignored, Sync takes NONE, CLOCK, CHRONO, VBLANK and stays CLOCK \n"
+      "zoomscape.config line 4: Rate 0 ignored, Rate takes [1,1000] and stays 60 \n";
+  const size_t at = log.find(notes);
+  ASSERT_NE(at, std::string::npos) << log;
+  // Read after the display modes are listed, before the window is made.
+  EXPECT_LT(log.find("[Screen Mode Enumeration]"), at);
+  EXPECT_GT(log.find("GLwindow::Windowed 640 x 480"), at);
 }
 
 std::vector<std::string> Captions() {
