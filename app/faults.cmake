@@ -15,7 +15,8 @@ function(zoomscape_fault_tests)
   endforeach()
   foreach(scenario packed-pixels log-blocked log-killed config-folder config-garbage config-noise
                    config-fifo config-device
-                   save-read-only save-full fullscreen-unoffered close-in-menu close-in-submenu)
+                   config-out-of-range save-read-only save-full save-refused save-in-place save-link
+                   fullscreen-unoffered close-in-menu close-in-submenu)
     add_test(NAME zoomscape_fault_${scenario}
              COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1
                      ${faults_xvfb} ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> ${scenario})

@@ -2,6 +2,8 @@
 // it back, and replacing the old file only when the new one is complete.
 
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -414,16 +417,6 @@ TEST_F(SettingsFile, UncreatableFileReturnsFalseAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(entries, (std::vector<std::string>{"plain", "zoomscape.config"}));
 }
 
-TEST_F(SettingsFile, UnwritableFolderKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  Put(path, "Speed 4\n");
-  ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
-  EXPECT_FALSE(WriteConfig(Settings{}, 640, path.c_str()));
-  chmod(dir.c_str(), 0755);
-  EXPECT_EQ(Get(path), "Speed 4\n");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"zoomscape.config"});
-}
-
 // A file-size limit makes the kernel refuse the data as a full disk would, for root as
 // well. It is set in a child process so that the rest of the tests are not limited.
 TEST_F(SettingsFile, FullDiskKeepsTheOldFile) {
@@ -437,12 +430,14 @@ TEST_F(SettingsFile, FullDiskKeepsTheOldFile) {
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = 100;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-    _exit(WriteConfig(Settings{}, 640, path.c_str()) ? 1 : 0);
+    std::string reason;
+    if (WriteConfig(Settings{}, 640, path.c_str(), &reason)) _exit(1);
+    _exit(reason == "cannot write " + path + ": File too large" ? 0 : 3);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: WriteConfig said true, 2: no limit";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: WriteConfig said true, 2: no limit, 3: other reason";
   EXPECT_EQ(Get(path), old);
   EXPECT_EQ(Entries(), std::vector<std::string>{"zoomscape.config"});
 }
@@ -470,14 +465,282 @@ TEST_F(SettingsFile, AnyFailingStepKeepsTheOldFile) {
   const char* steps[] = {"write", "flush", "sync", "close", "rename"};
   const std::string old = "Speed 4\n";
   Put(path, old);
+  const std::string reasons[] = {
+      "cannot write " + path + ": Input/output error",
+      "cannot write " + path + ": Input/output error",
+      "cannot write " + path + ": Input/output error",
+      "cannot write " + path + ": Input/output error",
+      "cannot replace " + path + ": Input/output error",
+  };
   for (failing = 0; failing < 5; ++failing) {
-    EXPECT_FALSE(WriteConfigWith(ops, Settings{}, 640, path.c_str())) << steps[failing];
+    std::string reason;
+    EXPECT_FALSE(WriteConfigWith(ops, Settings{}, 640, path.c_str(), &reason)) << steps[failing];
+    EXPECT_EQ(reason, reasons[failing]) << steps[failing];
     EXPECT_EQ(Get(path), old) << steps[failing];
     EXPECT_EQ(Entries(), std::vector<std::string>{"zoomscape.config"}) << steps[failing];
   }
   failing = -1;
   EXPECT_TRUE(WriteConfigWith(ops, Settings{}, 640, path.c_str()));
   EXPECT_EQ(Get(path), kDefaultFile);
+}
+
+
+// --- saving as a user who is not root ------------------------------------------------
+// Root may write any file and any folder, whatever their modes, so these run the save in
+// a child process as nobody when the tests run as root, and as the user otherwise.
+
+class SaveAsUser : public SettingsFile {
+ public:
+  void SetUp() override {
+    SettingsFile::SetUp();
+    if (geteuid() == 0) {
+      const passwd* user = getpwnam("nobody");
+      if (user == nullptr) GTEST_SKIP() << "no user nobody to run as";
+      uid = user->pw_uid;
+      gid = user->pw_gid;
+    } else {
+      uid = geteuid();
+      gid = getegid();
+    }
+    Own(dir, 0755);
+  }
+  void TearDown() override {
+    // The user's own folders may have been left without write permission.
+    std::system(("chmod -R u+rwx '" + dir + "' 2>/dev/null").c_str());
+    SettingsFile::TearDown();
+  }
+
+  void Own(const std::string& name, mode_t mode) {
+    ASSERT_EQ(lchown(name.c_str(), uid, gid), 0) << name << ": " << std::strerror(errno);
+    ASSERT_EQ(chmod(name.c_str(), mode), 0) << name << ": " << std::strerror(errno);
+  }
+  void Folder(const std::string& name, mode_t mode) {
+    ASSERT_EQ(mkdir(name.c_str(), 0755), 0) << name << ": " << std::strerror(errno);
+    Own(name, mode);
+  }
+  void File(const std::string& name, const std::string& text, mode_t mode) {
+    Put(name, text);
+    Own(name, mode);
+  }
+  void Link(const std::string& name, const std::string& to) {
+    ASSERT_EQ(symlink(to.c_str(), name.c_str()), 0) << name << ": " << std::strerror(errno);
+    ASSERT_EQ(lchown(name.c_str(), uid, gid), 0);
+  }
+
+  // WriteConfig of the default record in a child running as the user, with an optional
+  // file-size limit. True when it saved; the reason it gave comes back in *reason.
+  bool Save(const std::string& name, std::string* reason, rlim_t sizeLimit = RLIM_INFINITY) {
+    int channel[2];
+    if (pipe(channel) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+        _exit(2);
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{sizeLimit, sizeLimit};
+      if (sizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+      std::string why;
+      const bool saved = WriteConfig(Settings{}, 640, name.c_str(), &why);
+      if (write(channel[1], why.data(), why.size()) < 0) _exit(2);
+      _exit(saved ? 0 : 1);
+    }
+    close(channel[1]);
+    reason->clear();
+    char buffer[512];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) reason->append(buffer, n);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << "the child could not run";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  // Everything under a folder: names, kinds, modes, link texts and file contents.
+  static std::string Snapshot(const std::string& folder) {
+    std::string all;
+    DIR* d = opendir(folder.c_str());
+    if (d == nullptr) return "(unreadable)";
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+      const std::string full = folder + "/" + n;
+      struct stat st {};
+      lstat(full.c_str(), &st);
+      char mode[16];
+      std::snprintf(mode, sizeof mode, " %04o ", static_cast<unsigned>(st.st_mode & 07777));
+      all += n + mode;
+      if (S_ISLNK(st.st_mode)) {
+        char to[512] = {};
+        readlink(full.c_str(), to, sizeof to - 1);
+        all += std::string("-> ") + to + "\n";
+      } else if (S_ISDIR(st.st_mode)) {
+        all += "{\n" + Snapshot(full) + "}\n";
+      } else {
+        all += "[" + Get(full) + "]\n";
+      }
+    }
+    return all;
+  }
+
+  static ino_t Inode(const std::string& name) {
+    struct stat st {};
+    return stat(name.c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+const char kOld[] = "# written by hand\nSpeed 3\nDetail MEDIUM\n";
+
+struct RefusedCase {
+  const char* what;
+  std::function<void(SaveAsUser&, const std::string&)> make;  // the files, in the case's folder
+  std::string name;    // what is saved, in the case's folder
+  std::string reason;  // "@" for the case's folder
+};
+
+TEST_F(SaveAsUser, WhatTheUserMayNotWriteIsRefusedWithTheReasonAndLeftAsItWas) {
+  const std::vector<RefusedCase> cases = {
+      {"a read-only file in a folder the user can write",
+       [](SaveAsUser& t, const std::string& at) { t.File(at + "/zoomscape.config", kOld, 0444); },
+       "zoomscape.config", "cannot write @/zoomscape.config: Permission denied"},
+      {"a link to a read-only file",
+       [](SaveAsUser& t, const std::string& at) {
+         t.Folder(at + "/conf", 0755);
+         t.File(at + "/conf/real.config", kOld, 0444);
+         t.Link(at + "/zoomscape.config", "conf/real.config");
+       },
+       "zoomscape.config", "cannot write @/conf/real.config: Permission denied"},
+      {"no file yet, in a folder the user cannot write",
+       [](SaveAsUser& t, const std::string& at) { t.Folder(at + "/locked", 0555); },
+       "locked/zoomscape.config", "cannot create @/locked/zoomscape.config: Permission denied"},
+      {"a file in a folder the user cannot enter",
+       [](SaveAsUser& t, const std::string& at) {
+         t.Folder(at + "/closed", 0755);
+         t.File(at + "/closed/zoomscape.config", kOld, 0644);
+         t.Own(at + "/closed", 0);
+       },
+       "closed/zoomscape.config", "cannot write @/closed/zoomscape.config: Permission denied"},
+      {"links in a loop",
+       [](SaveAsUser& t, const std::string& at) {
+         t.Link(at + "/zoomscape.config", "other.config");
+         t.Link(at + "/other.config", "zoomscape.config");
+       },
+       "zoomscape.config",
+       "cannot follow the links of @/zoomscape.config: Too many levels of symbolic links"},
+  };
+  int number = 0;
+  for (const RefusedCase& c : cases) {
+    const std::string at = dir + "/case" + std::to_string(++number);
+    Folder(at, 0755);
+    c.make(*this, at);
+    const std::string before = Snapshot(at);
+    std::string reason;
+    EXPECT_FALSE(Save(at + "/" + c.name, &reason)) << c.what;
+    EXPECT_EQ(reason, Named(c.reason, at)) << c.what;
+    EXPECT_EQ(Snapshot(at), before) << c.what;
+  }
+}
+
+TEST_F(SaveAsUser, AWritableFileInAFolderTheUserCannotWriteIsWrittenInPlace) {
+  const std::string locked = dir + "/locked";
+  Folder(locked, 0755);
+  const std::string name = locked + "/zoomscape.config";
+  // Longer than the new file: what is left of the old one must be cut off.
+  File(name, std::string(3000, '#') + "\n", 0640);
+  Own(locked, 0555);
+  const ino_t inode = Inode(name);
+  std::string reason;
+  ASSERT_TRUE(Save(name, &reason)) << reason;
+  EXPECT_EQ(Get(name), kDefaultFile);
+  EXPECT_EQ(Inode(name), inode) << "the same file, rewritten";
+  EXPECT_EQ(Snapshot(locked), "zoomscape.config 0640 [" + std::string(kDefaultFile) + "]\n");
+}
+
+TEST_F(SaveAsUser, InPlaceAFullDiskFailsBeforeTheOldFileChanges) {
+  const std::string locked = dir + "/locked";
+  Folder(locked, 0755);
+  const std::string name = locked + "/zoomscape.config";
+  File(name, kOld, 0644);
+  Own(locked, 0555);
+  std::string reason;
+  EXPECT_FALSE(Save(name, &reason, 100));
+  EXPECT_EQ(reason, "cannot write " + name + ": File too large");
+  EXPECT_EQ(Get(name), kOld);
+}
+
+struct LinkCase {
+  const char* what;
+  std::function<void(SaveAsUser&, const std::string&)> make;  // links in home, files in conf
+  std::string target;  // the file the links lead to, in conf
+  std::string others;  // what else conf holds afterwards
+};
+
+// The links' folder cannot be written, so a new file made beside the link, or a link
+// replaced by a plain file, would fail the save; the target's folder can.
+TEST_F(SaveAsUser, LinksAreFollowedAndTheTargetIsReplacedInItsOwnFolder) {
+  const std::vector<LinkCase> cases = {
+      {"a relative link",
+       [](SaveAsUser& t, const std::string& at) {
+         t.File(at + "/conf/real.config", kOld, 0604);
+         t.Link(at + "/home/zoomscape.config", "../conf/real.config");
+       },
+       "real.config", ""},
+      {"an absolute link",
+       [](SaveAsUser& t, const std::string& at) {
+         t.File(at + "/conf/real.config", kOld, 0604);
+         t.Link(at + "/home/zoomscape.config", at + "/conf/real.config");
+       },
+       "real.config", ""},
+      {"a link to a link, each relative to its own folder",
+       [](SaveAsUser& t, const std::string& at) {
+         t.File(at + "/conf/real.config", kOld, 0604);
+         t.Link(at + "/conf/step.config", "real.config");
+         t.Link(at + "/home/zoomscape.config", "../conf/step.config");
+       },
+       "real.config", "step.config 0777 -> real.config\n"},
+      {"a link to no file yet",
+       [](SaveAsUser&, const std::string& at) {
+         ASSERT_EQ(symlink("../conf/new.config", (at + "/home/zoomscape.config").c_str()), 0);
+       },
+       "new.config", ""},
+  };
+  int number = 0;
+  for (const LinkCase& c : cases) {
+    const std::string at = dir + "/case" + std::to_string(++number);
+    Folder(at, 0755);
+    Folder(at + "/home", 0755);
+    Folder(at + "/conf", 0755);
+    c.make(*this, at);
+    Own(at + "/home", 0555);
+    const std::string home = Snapshot(at + "/home");
+    const std::string target = at + "/conf/" + c.target;
+    const ino_t inode = Inode(target);
+    struct stat old {};
+    const bool existed = stat(target.c_str(), &old) == 0;
+    std::string reason;
+    EXPECT_TRUE(Save(at + "/home/zoomscape.config", &reason)) << c.what << ": " << reason;
+    EXPECT_EQ(Snapshot(at + "/home"), home) << c.what << ": the link is left as it was";
+    EXPECT_EQ(Get(target), kDefaultFile) << c.what;
+    if (existed) EXPECT_NE(Inode(target), inode) << c.what << ": replaced, not rewritten";
+    // Only the target and whatever was there before; no temporary file left. A first
+    // file gets the permissions of any new file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o",
+                  static_cast<unsigned>(existed ? old.st_mode & 07777 : 0666 & ~mask));
+    const std::string file = c.target + " " + mode + " [" + kDefaultFile + "]\n";
+    const std::string expected = c.others < file ? c.others + file : file + c.others;
+    EXPECT_EQ(Snapshot(at + "/conf"), expected) << c.what;
+  }
 }
 
 }  // namespace

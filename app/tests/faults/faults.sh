@@ -21,11 +21,14 @@ fi
 
 zs_run=$(mktemp -d "${TMPDIR:-/tmp}/zs-fault.XXXXXX")
 old_copy=$(mktemp "${TMPDIR:-/tmp}/zs-fault-old.XXXXXX")
+zs_home=$zs_run/home
 failures=0
 cleanup() {
   zs_kill
   rm -f "$old_copy"
-  chattr -i "$zs_run" 2>/dev/null
+  chattr -i "$zs_run" "$zs_run/zoomscape.config" 2>/dev/null
+  chmod -R u+rwx "$zs_run" 2>/dev/null
+  [ -n "${zs_bin:-}" ] && rm -rf "$zs_bin"
   [ -n "${zs_mounted:-}" ] && umount "$zs_run" 2>/dev/null
   if [ "$failures" -eq 0 ]; then rm -rf "$zs_run"; else echo "kept $zs_run for a look"; fi
 }
@@ -251,14 +254,14 @@ config_special() {  # config_special fifo|device: a settings "file" that is no p
 save_read_only() {
   old_config
   start_with_window
-  # An immutable folder refuses new entries to every user, root included, as a read-only
-  # file system would; the log, already open, goes on being written.
-  chattr +i "$zs_run" 2>/dev/null || skip "chattr +i is not possible here, so no folder can be made read-only for root"
+  # An immutable folder and file refuse every user, root included, as a read-only file
+  # system would; the log, already open, goes on being written.
+  chattr +i "$zs_run/zoomscape.config" "$zs_run" 2>/dev/null || skip "chattr +i is not possible here, so nothing can be made read-only for root"
   save_settings
+  expect_save_failure "cannot write zoomscape.config: Operation not permitted"
   check "old settings file intact after saving to a read-only folder" same_as_old
   check "no temporary file left behind" no_temp_files
-  check "the program goes on after the failed save" test -n "$(zs_main_window)"
-  chattr -i "$zs_run"
+  chattr -i "$zs_run/zoomscape.config" "$zs_run"
   save_settings
   check "once writable again, the same menu command saves" saved_by_program
   quit_by_escape
@@ -274,12 +277,129 @@ save_full() {
   dd if=/dev/zero of="$zs_run/filler" bs=4k >/dev/null 2>&1
   check "the file system is full" test "$(df --output=avail "$zs_run" | tail -n1 | tr -d ' ')" -eq 0
   save_settings
+  expect_save_failure "cannot write zoomscape.config: No space left on device"
   check "old settings file intact after saving to a full file system" same_as_old
   check "no temporary file left behind" no_temp_files
-  check "the program goes on after the failed save" test -n "$(zs_main_window)"
   rm -f "$zs_run/filler"
   save_settings
   check "with room again, the same menu command saves" saved_by_program
+  quit_by_escape
+}
+
+# --- "save settings" as a user who is not root -------------------------------------------
+# Root may write any file and folder whatever their modes, so these run the program as
+# nobody (when the tests run as root; otherwise as the user running them). Files are given
+# to that user; a folder is locked with mode 0555, which its owner cannot write either.
+
+as_user() {
+  if [ "$(id -u)" = 0 ]; then
+    id nobody >/dev/null 2>&1 || skip "no user nobody to run as"
+    zs_wrapper="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+    zs_user=nobody:nogroup
+    # A copy of the program where that user can reach it, whatever the build folder.
+    zs_bin=$(mktemp -d "${TMPDIR:-/tmp}/zs-fault-bin.XXXXXX")
+    cp "$zs_program" "$zs_bin/zoomscape"
+    chmod 0755 "$zs_bin" "$zs_bin/zoomscape"
+    zs_program=$zs_bin/zoomscape
+    $zs_wrapper test -x "$zs_program" || skip "nobody cannot reach $zs_bin"
+  else
+    zs_user=$(id -u):$(id -g)
+  fi
+  give "$zs_run" 0755
+  $zs_wrapper test -w "$zs_run" || skip "the user cannot reach $zs_run"
+  # The program's outputs and a home for the user's GL driver, made before any folder is
+  # locked.
+  for f in zoomscape.log stdout.txt stderr.txt; do : >"$zs_run/$f"; give "$zs_run/$f" 0644; done
+  mkdir "$zs_home"
+  give "$zs_home" 0755
+}
+give() { chown -h "$zs_user" "$1" && { [ -L "$1" ] || chmod "$2" "$1"; }; }  # give <path> <mode>
+
+start_as_user() { start_with_window HOME="$zs_home"; }
+
+inode() { stat -c %i "$1"; }
+
+# The failure box of the save, closed, and the same reason in the log.
+expect_save_failure() {  # expect_save_failure <reason>
+  check "a box tells that the save failed" zs_close_box "zoomscape error" 10
+  check "the log gives the reason: $1" grep -qxF "WriteConfig() failure: $1 " "$zs_run/zoomscape.log"
+  check "the program goes on after the failed save" test -n "$(zs_main_window)"
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1
+}
+
+save_refused() {
+  as_user
+  old_config
+  give "$zs_run/zoomscape.config" 0444
+  start_as_user
+  save_settings
+  expect_save_failure "cannot write zoomscape.config: Permission denied"
+  check "the read-only settings file is left as it was" same_as_old
+  check "and still read-only" test "$(stat -c %a "$zs_run/zoomscape.config")" = 444
+  check "no temporary file left behind" no_temp_files
+  quit_by_escape
+}
+
+save_in_place() {
+  as_user
+  old_config
+  give "$zs_run/zoomscape.config" 0640
+  local before; before=$(inode "$zs_run/zoomscape.config")
+  chmod 0555 "$zs_run"
+  start_as_user
+  save_settings
+  check "no box: the save worked" test -z "$(zs_box_window "zoomscape error")"
+  check "the file in the locked folder holds the saved settings" saved_by_program
+  expect_saved 'Speed        3 ' 'Detail       MEDIUM ' 'Sync         CLOCK '
+  check "written in place: the same file" test "$(inode "$zs_run/zoomscape.config")" = "$before"
+  check "its permissions kept" test "$(stat -c %a "$zs_run/zoomscape.config")" = 640
+  check "no temporary file left behind" no_temp_files
+  quit_by_escape
+}
+
+save_link() {
+  as_user
+  mkdir "$zs_run/conf"
+  give "$zs_run/conf" 0755
+  printf 'Speed 3\n' >"$zs_run/conf/real.config"
+  give "$zs_run/conf/real.config" 0604
+  ln -s conf/real.config "$zs_run/zoomscape.config"
+  give "$zs_run/zoomscape.config"
+  local before; before=$(inode "$zs_run/conf/real.config")
+  # The link's folder is locked: a new file beside the link could not be made.
+  chmod 0555 "$zs_run"
+  start_as_user
+  save_settings
+  check "no box: the save worked" test -z "$(zs_box_window "zoomscape error")"
+  check "the link is still the same link" test "$(readlink "$zs_run/zoomscape.config")" = conf/real.config
+  check "its target holds the saved settings" \
+    bash -c "head -n1 '$zs_run/conf/real.config' | grep -qx '# zoomscape.config usage info '"
+  check "the target's speed is the file's" grep -qx 'Speed        3 ' "$zs_run/conf/real.config"
+  check "the target was replaced, not rewritten" test "$(inode "$zs_run/conf/real.config")" != "$before"
+  check "its permissions kept" test "$(stat -c %a "$zs_run/conf/real.config")" = 604
+  check "nothing else in the target's folder" test "$(ls -A "$zs_run/conf")" = real.config
+  quit_by_escape
+}
+
+# --- values the program cannot run with --------------------------------------------------
+
+config_out_of_range() {
+  printf 'Speed 99\nSync BOGUS\nRate 0\nXRes 700\nFullScreen no\nDetail HIGH\n' >"$zs_run/zoomscape.config"
+  start_with_window
+  check "XRes 700 and FullScreen no: a 640 x 480 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
+  local log="$zs_run/zoomscape.log" line
+  for line in \
+    'zoomscape.config line 1: Speed 99 ignored, Speed takes [1,4] and stays 2 ' \
+    'zoomscape.config line 2: Sync BOGUS ignored, Sync takes NONE, CLOCK, CHRONO, VBLANK and stays CLOCK ' \
+    'zoomscape.config line 3: Rate 0 ignored, Rate takes [1,1000] and stays 60 ' \
+    'zoomscape.config line 5: FullScreen no ignored, FullScreen takes YES, NO and stays NO '; do
+    check "log: $line" grep -qxF "$line" "$log"
+  done
+  check "XRes 700 is a width: no note about it" bash -c "! grep -q 'line 4:' '$log'"
+  save_settings
+  check "saved by the program" saved_by_program
+  expect_saved 'Speed        2 ' 'Rate         60 ' 'Sync         CLOCK ' 'XRes         640 ' \
+    'FullScreen   NO ' 'Detail       HIGH '
   quit_by_escape
 }
 
@@ -553,6 +673,10 @@ case $scenario in
   config-device) config_special device ;;
   save-read-only) save_read_only ;;
   save-full) save_full ;;
+  save-refused) save_refused ;;
+  save-in-place) save_in_place ;;
+  save-link) save_link ;;
+  config-out-of-range) config_out_of_range ;;
   fullscreen-refused) fullscreen_refused ;;
   fullscreen-unoffered) fullscreen_unoffered ;;
   fullscreen-help) fullscreen_help ;;
