@@ -729,7 +729,9 @@ TEST_F(SaveAsUser, LinksAreFollowedAndTheTargetIsReplacedInItsOwnFolder) {
     EXPECT_TRUE(Save(at + "/home/zoomscape.config", &reason)) << c.what << ": " << reason;
     EXPECT_EQ(Snapshot(at + "/home"), home) << c.what << ": the link is left as it was";
     EXPECT_EQ(Get(target), kDefaultFile) << c.what;
-    if (existed) EXPECT_NE(Inode(target), inode) << c.what << ": replaced, not rewritten";
+    if (existed) {
+      EXPECT_NE(Inode(target), inode) << c.what << ": replaced, not rewritten";
+    }
     // Only the target and whatever was there before; no temporary file left. A first
     // file gets the permissions of any new file.
     const mode_t mask = umask(0);

@@ -197,6 +197,7 @@ config_folder() {
   start_with_window
   check "defaults: 640 x 480 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
   save_settings
+  expect_save_failure "cannot write zoomscape.config: Is a directory"
   check "saving over the folder leaves it as it was" test -d "$zs_run/zoomscape.config" -a -f "$zs_run/zoomscape.config/inside"
   check "no temporary file left behind" no_temp_files
   quit_by_escape
