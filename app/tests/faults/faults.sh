@@ -303,6 +303,15 @@ as_user() {
     chmod 0755 "$zs_bin" "$zs_bin/zoomscape"
     zs_program=$zs_bin/zoomscape
     $zs_wrapper test -x "$zs_program" || skip "nobody cannot reach $zs_bin"
+    # The leak checker of a sanitizer build reads its suppressions as that user too.
+    local supp
+    supp=$(printf '%s' "${LSAN_OPTIONS:-}" | tr ':' '\n' | sed -n 's/^suppressions=//p')
+    if [ -n "$supp" ] && [ -r "$supp" ]; then
+      cp "$supp" "$zs_bin/lsan.supp"
+      chmod 0644 "$zs_bin/lsan.supp"
+      LSAN_OPTIONS=$(printf '%s' "$LSAN_OPTIONS" | sed "s|suppressions=[^:]*|suppressions=$zs_bin/lsan.supp|")
+      export LSAN_OPTIONS
+    fi
   else
     zs_user=$(id -u):$(id -g)
   fi
