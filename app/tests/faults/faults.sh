@@ -303,20 +303,17 @@ as_user() {
     chmod 0755 "$zs_bin" "$zs_bin/zoomscape"
     zs_program=$zs_bin/zoomscape
     $zs_wrapper test -x "$zs_program" || skip "nobody cannot reach $zs_bin"
-    # The leak checker of a sanitizer build reads its suppressions as that user too.
-    local supp
-    supp=$(printf '%s' "${LSAN_OPTIONS:-}" | tr ':' '\n' | sed -n 's/^suppressions=//p')
-    if [ -n "$supp" ] && [ -r "$supp" ]; then
-      cp "$supp" "$zs_bin/lsan.supp"
-      chmod 0644 "$zs_bin/lsan.supp"
-      LSAN_OPTIONS=$(printf '%s' "$LSAN_OPTIONS" | sed "s|suppressions=[^:]*|suppressions=$zs_bin/lsan.supp|")
-      export LSAN_OPTIONS
-    fi
   else
     zs_user=$(id -u):$(id -g)
   fi
   give "$zs_run" 0755
   $zs_wrapper test -w "$zs_run" || skip "the user cannot reach $zs_run"
+  # In a sanitizer build the leak checker's own tracer, which stops the threads by ptrace
+  # at the end, now and then crashes in these runs as another user (a "Tracer caught
+  # signal 11" of its own, nothing of the program's). The run as root of every other
+  # scenario checks the same menu, save and box code for leaks; here the address and
+  # undefined-behaviour checks stay on.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
   # The program's outputs and a home for the user's GL driver, made before any folder is
   # locked.
   for f in zoomscape.log stdout.txt stderr.txt; do : >"$zs_run/$f"; give "$zs_run/$f" 0644; done
