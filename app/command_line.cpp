@@ -30,6 +30,7 @@ const char kUsage[] =
     "  --log FILE            write the log to FILE\n"
     "  --no-log              write no log\n"
     "  --no-guide            start without the guide\n"
+    "  --autopilot           steer by itself toward the detail of the picture\n"
     "  --user-dirs           the settings and the log in the user's own folders\n"
     "  -h, --help            show this help and end\n"
     "  --version             show the version and end\n"
@@ -56,6 +57,7 @@ enum OptionId {
   OPT_LOG,
   OPT_NO_LOG,
   OPT_NO_GUIDE,
+  OPT_AUTOPILOT,
   OPT_USER_DIRS,
   OPT_VERSION,
 };
@@ -73,6 +75,7 @@ const option kOptions[] = {
     {"log", required_argument, nullptr, OPT_LOG},
     {"no-log", no_argument, nullptr, OPT_NO_LOG},
     {"no-guide", no_argument, nullptr, OPT_NO_GUIDE},
+    {"autopilot", no_argument, nullptr, OPT_AUTOPILOT},
     {"user-dirs", no_argument, nullptr, OPT_USER_DIRS},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
@@ -228,6 +231,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options
         options->logFile.clear();
         break;
       case OPT_NO_GUIDE: options->noGuide = true; break;
+      case OPT_AUTOPILOT: options->autopilot = true; break;
       case OPT_USER_DIRS: options->userDirs = true; break;
       case ':':
         *error = std::string("option '--") + NameOf(optopt) + "' needs a value";

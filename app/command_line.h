@@ -32,6 +32,7 @@ struct StartOptions {
   std::string logFile;           // empty: the default place
   bool noLog = false;
   bool noGuide = false;
+  bool autopilot = false;        // the autopilot steers instead of the pointer
   bool userDirs = false;         // the settings and the log in the user's XDG folders
   bool desktopFullScreen = false;  // start in F11's fullscreen at the desktop's own mode
 

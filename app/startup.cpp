@@ -16,6 +16,7 @@
 #include "diag/system_report.h"
 #include "glwindow/gl_state.h"
 #include "image/pix16.h"
+#include "zoom/autopilot.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ uint32_t NextSeed() {
   startSeed.reset();
   return given ? *given : static_cast<uint32_t>(std::time(nullptr));
 }
+
+// Steers instead of the pointer when the command line asks; a fresh one for every build,
+// since it follows the picture of that build.
+bool steerByAutopilot = false;
+Autopilot autopilot;
 
 // Set by every failure that ends the run: the program then exits with 1, not 0.
 bool runFailed = false;
@@ -119,6 +125,8 @@ void LendWindowToZoomer() {
   // anywhere on the desktop, outside the window too.
   zoomer.window.cursorHeld = zoomer.cycles < 3;
   zoomer.window.heldCursor = POINT{glwindow.width >> 1, glwindow.height >> 1};
+  // The autopilot, when asked for, takes over from the pointer after those cycles.
+  zoomer.window.autopilot = steerByAutopilot && !zoomer.window.cursorHeld ? &autopilot : nullptr;
 }
 
 void ClientSizeFor(int xRes, int* width, int* height) {
@@ -176,6 +184,7 @@ bool CreateZoomer(const Settings& s) {
   zoomer.swapInterval = wglSwapIntervalEXT;
   SyncMenu(popupMenu, s);
   picture.seed = NextSeed();
+  autopilot = Autopilot{};
   zoomer.SetImage(&picture);
   int windowWidth = 0, windowHeight = 0, pictureWidth = 0, pictureHeight = 0;
   ClientSizeFor(s.XRes, &windowWidth, &windowHeight);
@@ -220,6 +229,7 @@ int RunZoomscape(const StartOptions& options) {
   filePaths = DecideFilePaths(options);
   MakeFolders(filePaths);
   startSeed = options.seed;
+  steerByAutopilot = options.autopilot;
   logFile = filePaths.log.empty() ? nullptr : OpenLog(filePaths.log.c_str());
   const std::time_t start = std::time(nullptr);
   const char* when = std::ctime(&start);

@@ -13,6 +13,7 @@
 #include "zoom/present_times.h"
 #include "zoom/tex_plane.h"
 
+class Autopilot;
 class DebugConsole;
 class Pix16;
 
@@ -28,6 +29,9 @@ struct ZoomWindow {
   // A cursor held at a client position instead of the pointer (used without a real pointer).
   bool cursorHeld = false;
   POINT heldCursor{};
+  // When set, steers instead of the pointer and the held cursor: it picks each cycle's
+  // cursor from the picture about to be shown. Not owned.
+  Autopilot* autopilot = nullptr;
   // Called after every presented frame, for readers of the finished frame.
   std::function<void()> presented;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "image/pix16.h"
+#include "zoom/autopilot.h"
 #include "zoom/zoomer.h"
 
 namespace {
@@ -62,7 +63,9 @@ void Zoomer::UploadPicture() {
 
 void Zoomer::FollowCursor() {
   POINT cursor{};
-  if (window.cursorHeld) {
+  if (window.autopilot != nullptr) {
+    cursor = window.autopilot->NextCursor(*picture, window.width, window.height);
+  } else if (window.cursorHeld) {
     cursor = window.heldCursor;
   } else {
     GetCursorPos(&cursor);

@@ -83,6 +83,7 @@ TEST(CommandLine, EveryOptionPresetsWhatItNames) {
       {{"--log=run.log"}, [](StartOptions& o) { o.logFile = "run.log"; }},
       {{"--no-log"}, [](StartOptions& o) { o.noLog = true; }},
       {{"--no-guide"}, [](StartOptions& o) { o.noGuide = true; }},
+      {{"--autopilot"}, [](StartOptions& o) { o.autopilot = true; }},
       {{"--user-dirs"}, [](StartOptions& o) { o.userDirs = true; }},
       // The last word wins, as in the settings file.
       {{"--speed", "2", "--speed", "3"}, [](StartOptions& o) { o.presets.Speed = 3; }},

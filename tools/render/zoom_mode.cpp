@@ -16,6 +16,7 @@
 #include "image/pix16.h"
 #include "tools/render/png_out.h"
 #include "platform/win32.h"
+#include "zoom/autopilot.h"
 #include "zoom/zoomer.h"
 
 namespace {
@@ -327,6 +328,9 @@ int Refuse(const std::string& message) {
 ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
                           std::string* error) {
   const std::string name = argv[*i];
+         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
+         "  --autopilot         the autopilot steers toward the picture's detail,\n"
+         "                      after the first three cycles\n";
   static const char* const withValue[] = {"--frames", "--window", "--cursor", "--path",
                                           "--speed", "--steer", "--filter", "--frames-dir",
                                           "--y4m"};
@@ -377,6 +381,10 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
 bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error) {
   if (options.frames <= 0) {
     *error = "--frames must be given for the zoom options";
+    return false;
+  }
+  if (options.autopilot && (options.cursorGiven || !options.pathFile.empty())) {
+    *error = "--autopilot cannot be used with --cursor or --path";
     return false;
   }
   if (options.cursorGiven && !options.pathFile.empty()) {
@@ -457,6 +465,7 @@ int RunZoomMode(const ZoomModeOptions& options) {
   zoomer->window.hWnd = window.hWnd;
   zoomer->window.hDC = window.hDC;
   zoomer->window.cursorHeld = true;
+  Autopilot autopilot;
   zoomer->window.presented = [&] {
     if (failed || written >= options.frames) return;
     if (!sink.Take(written, &error)) {
@@ -479,10 +488,12 @@ int RunZoomMode(const ZoomModeOptions& options) {
         }
       }
       zoomer->window.heldCursor = cursor;
+      zoomer->window.autopilot = options.autopilot && zoomer->cycles >= 3 ? &autopilot : nullptr;
     }
     zoomer->Frame();
   }
   zoomer->window.presented = nullptr;
+  zoomer->window.autopilot = nullptr;
   zoomer->Destroy();
   if (failed || !sink.Close(&error)) return Fail(error);
   return 0;
@@ -497,5 +508,7 @@ const char* ZoomModeUsage() {
          "  --steer linear|curved\n"
          "  --filter nearest|linear\n"
          "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
-         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n";
+         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
+         "  --autopilot         the autopilot steers toward the picture's detail,\n"
+         "                      after the first three cycles\n";
 }

@@ -26,6 +26,7 @@ struct ZoomModeOptions {
   std::string framesDir;  // numbered PNG files
   std::string y4mFile;    // "-" for standard output
   bool quiet = false;     // no progress line
+  bool autopilot = false; // the autopilot steers, from the first cycle on
 };
 
 enum class ZoomOption { NotMine, Taken, Bad };

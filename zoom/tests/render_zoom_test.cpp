@@ -228,6 +228,30 @@ TEST_F(RenderZoomTest, Y4mStreamHasTheHeaderAndOneFramePerFrame) {
   EXPECT_EQ(run.err.back(), '\n');
 }
 
+// The autopilot steers from the picture alone: the same seed gives the same zoom every time,
+// and it is not the zoom into the centre.
+TEST_F(RenderZoomTest, AutopilotSteersTheSameWayForTheSameSeed) {
+  auto slurp = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string common = "--frames 420 --speed 4 --seed 7 --quiet --y4m ";
+  for (const char* name : {"a.y4m", "b.y4m"}) {
+    const Outcome run = Render(dir, common + "'" + (dir / name).string() + "' --autopilot");
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const Outcome centre = Render(dir, common + "'" + (dir / "centre.y4m").string() + "'");
+  ASSERT_EQ(centre.status, 0) << centre.err;
+  const std::string a = slurp(dir / "a.y4m");
+  ASSERT_GT(a.size(), 420u * 640 * 480);
+  EXPECT_EQ(a, slurp(dir / "b.y4m"));
+  const std::string c = slurp(dir / "centre.y4m");
+  ASSERT_EQ(a.size(), c.size());
+  // The first cycles may agree; by the end the two zooms are elsewhere.
+  const size_t frameBytes = a.size() / 420;
+  EXPECT_NE(a.substr(a.size() - frameBytes), c.substr(c.size() - frameBytes));
+}
+
 TEST_F(RenderZoomTest, PathFileSteersAndBadOptionsAreRefused) {
   {
     std::ofstream path(dir / "path.txt");
@@ -257,6 +281,7 @@ TEST_F(RenderZoomTest, PathFileSteersAndBadOptionsAreRefused) {
       {"--frames", "--frames"},
       {"--frames 10", "nothing would be written: give --frames-dir or --y4m"},
       {"--frames 10 --quiet --speed 3", "nothing would be written: give --frames-dir or --y4m"},
+      {"--frames 10 --autopilot --cursor 3,3", "--autopilot"},
   };
   for (const Case& c : cases) {
     const Outcome run = Render(dir, c.arguments);
