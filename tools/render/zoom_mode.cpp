@@ -328,9 +328,11 @@ int Refuse(const std::string& message) {
 ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
                           std::string* error) {
   const std::string name = argv[*i];
-         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
-         "  --autopilot         the autopilot steers toward the picture's detail,\n"
-         "                      after the first three cycles\n";
+  if (name == "--autopilot") {
+    options->autopilot = true;
+    ++*i;
+    return ZoomOption::Taken;
+  }
   static const char* const withValue[] = {"--frames", "--window", "--cursor", "--path",
                                           "--speed", "--steer", "--filter", "--frames-dir",
                                           "--y4m"};
