@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,10 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "image/pix16.h"
+#include "tools/render/frame_pipeline.h"
 #include "tools/render/png_out.h"
+#include "tools/render/y4m_frame.h"
 #include "platform/win32.h"
 #include "zoom/autopilot.h"
 #include "zoom/zoomer.h"
@@ -36,6 +42,9 @@ class OffscreenWindow {
   bool Open(int width, int height, std::string* error) {
     // Drawn off screen whatever display the environment names.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The window keeps Mesa's software rasteriser to two threads; rendering as fast as it
+    // can, the renderer wants one per processor, which is that driver's own choice.
+    setenv("LP_NUM_THREADS", std::to_string(std::max(1u, std::thread::hardware_concurrency())).c_str(), 0);
     WNDCLASSEX windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_OWNDC;
@@ -171,16 +180,22 @@ void SetDrawingState(int width, int height) {
 }
 
 // Frames go out as numbered PNG files, as a YUV4MPEG2 stream, both, or nowhere (to measure).
+// Each frame is read back once, in the framebuffer's own byte order (blue, green, red and a
+// fourth byte: the driver's fastest read, a plain copy on Mesa) straight into a buffer of a pipeline whose workers
+// encode and write it while the next frames render: PNG files on several workers, the
+// stream's conversion and writing on one, so the stream keeps its order.
 class FrameSink {
  public:
   FrameSink(const ZoomModeOptions& options) : options(options) {}
   ~FrameSink() {
+    png.reset();
+    y4m.reset();  // its worker writes to the stream until the queue is empty
     if (stream != nullptr && stream != stdout) std::fclose(stream);
   }
 
   bool Open(std::string* error) {
     const int w = options.windowWidth, h = options.windowHeight;
-    rgba.resize(static_cast<size_t>(w) * h * 4);
+    const size_t frameBytes = static_cast<size_t>(w) * h * 4;
     if (!options.framesDir.empty()) {
       std::error_code code;
       std::filesystem::create_directories(options.framesDir, code);
@@ -188,6 +203,9 @@ class FrameSink {
         *error = "cannot make the frames directory " + options.framesDir;
         return false;
       }
+      png = std::make_unique<FramePipeline>(frameBytes, FramePipeline::WorkersForMachine(),
+                                            [this](int index, const uint8_t* pixels,
+                                                   std::string* e) { return WritePng(index, pixels, e); });
     }
     if (!options.y4mFile.empty()) {
       stream = options.y4mFile == "-" ? stdout : std::fopen(options.y4mFile.c_str(), "wb");
@@ -195,22 +213,39 @@ class FrameSink {
         *error = "cannot open " + options.y4mFile + ": " + std::strerror(errno);
         return false;
       }
+      // Whole frames go out in one write each, through a buffer that holds several.
+      std::setvbuf(stream, nullptr, _IOFBF, 4 * Yuv420Bytes(w, h));
       std::fprintf(stream, "YUV4MPEG2 W%d H%d F60:1 Ip A1:1 C420jpeg\n", w, h);
+      const int workers = std::min(3, FramePipeline::WorkersForMachine());
+      y4m = std::make_unique<FramePipeline>(frameBytes, workers,
+                                            [this](int index, const uint8_t* pixels,
+                                                   std::string* e) { return WriteY4m(index, pixels, e); });
     }
     return true;
   }
 
-  // Reads the finished frame back and writes it; false with *error when an output fails.
+  // Reads the finished frame back and queues it; false with *error once an output failed.
   bool Take(int index, std::string* error) {
     const int w = options.windowWidth, h = options.windowHeight;
+    if (!png && !y4m) return true;
+    FramePipeline* first = png ? png.get() : y4m.get();
+    uint8_t* pixels = first->Buffer();
+    if (pixels == nullptr) return first->Submit(index, error);  // an earlier frame failed
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    if (!options.framesDir.empty() && !WritePngFrame(index, error)) return false;
-    if (stream != nullptr && !WriteY4mFrame(error)) return false;
-    return true;
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    if (png && y4m) {
+      // Both outputs: the stream's worker gets a copy, as the two free their buffers apart.
+      uint8_t* copy = y4m->Buffer();
+      if (copy == nullptr) return y4m->Submit(index, error);
+      std::memcpy(copy, pixels, static_cast<size_t>(w) * h * 4);
+      if (!y4m->Submit(index, error)) return false;
+    }
+    return first->Submit(index, error);
   }
 
   bool Close(std::string* error) {
+    if (png && !png->Finish(error)) return false;
+    if (y4m && !y4m->Finish(error)) return false;
     if (stream == nullptr) return true;
     const bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
     if (!ok) *error = "cannot write " + options.y4mFile;
@@ -218,75 +253,40 @@ class FrameSink {
   }
 
  private:
-  // OpenGL reads rows from the bottom up; files go from the top down.
-  const uint8_t* Row(int y) const {
-    return &rgba[static_cast<size_t>(options.windowHeight - 1 - y) * options.windowWidth * 4];
-  }
-
-  bool WritePngFrame(int index, std::string* error) {
+  bool WritePng(int index, const uint8_t* pixels, std::string* error) const {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05d.png", index);
     const std::string path = (std::filesystem::path(options.framesDir) / name).string();
-    const int w = options.windowWidth, h = options.windowHeight;
-    std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* src = Row(y);
-      uint8_t* dst = &rgb[static_cast<size_t>(y) * w * 3];
-      for (int x = 0; x < w; ++x) {
-        dst[3 * x] = src[4 * x];
-        dst[3 * x + 1] = src[4 * x + 1];
-        dst[3 * x + 2] = src[4 * x + 2];
-      }
-    }
-    if (!WritePngRgb(path, w, h, rgb.data(), error)) return false;
-    return true;
+    return WritePngBgraBottomUp(path, options.windowWidth, options.windowHeight, pixels, error);
   }
 
-  // Full-range BT.601, chroma averaged over 2x2 blocks (edge pixels repeated for odd sizes).
-  bool WriteY4mFrame(std::string* error) {
-    const int w = options.windowWidth, h = options.windowHeight;
-    const int cw = (w + 1) / 2, ch = (h + 1) / 2;
-    std::vector<uint8_t> planes(static_cast<size_t>(w) * h + 2 * static_cast<size_t>(cw) * ch);
-    uint8_t* luma = planes.data();
-    uint8_t* cb = luma + static_cast<size_t>(w) * h;
-    uint8_t* cr = cb + static_cast<size_t>(cw) * ch;
-    auto clamp = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v + 0.5); };
-    for (int y = 0; y < h; ++y) {
-      const uint8_t* p = Row(y);
-      for (int x = 0; x < w; ++x, p += 4) {
-        luma[y * w + x] = clamp(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]);
-      }
+  // The stream's workers convert side by side, each into planes of its own, and then write
+  // strictly in frame order: a worker waits for the frame before its own to be out.
+  bool WriteY4m(int index, const uint8_t* pixels, std::string* error) {
+    thread_local std::vector<uint8_t> planes;
+    planes.resize(Yuv420Bytes(options.windowWidth, options.windowHeight));
+    BgraToYuv420(pixels, options.windowWidth, options.windowHeight, planes.data());
+    std::unique_lock<std::mutex> lock(streamMutex);
+    streamTurn.wait(lock, [&] { return nextStreamFrame == index || !streamError.empty(); });
+    if (streamError.empty() &&
+        (std::fputs("FRAME\n", stream) < 0 ||
+         std::fwrite(planes.data(), 1, planes.size(), stream) != planes.size())) {
+      streamError = "cannot write " + options.y4mFile;
     }
-    for (int y = 0; y < ch; ++y) {
-      for (int x = 0; x < cw; ++x) {
-        double r = 0, g = 0, b = 0;
-        for (int dy = 0; dy < 2; ++dy) {
-          for (int dx = 0; dx < 2; ++dx) {
-            const int sx = std::min(2 * x + dx, w - 1), sy = std::min(2 * y + dy, h - 1);
-            const uint8_t* p = Row(sy) + 4 * sx;
-            r += p[0];
-            g += p[1];
-            b += p[2];
-          }
-        }
-        r /= 4;
-        g /= 4;
-        b /= 4;
-        cb[y * cw + x] = clamp(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
-        cr[y * cw + x] = clamp(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
-      }
-    }
-    if (std::fputs("FRAME\n", stream) < 0 ||
-        std::fwrite(planes.data(), 1, planes.size(), stream) != planes.size()) {
-      *error = "cannot write " + options.y4mFile;
-      return false;
-    }
-    return true;
+    nextStreamFrame += 1;
+    streamTurn.notify_all();
+    if (!streamError.empty()) *error = streamError;
+    return streamError.empty();
   }
 
   const ZoomModeOptions& options;
-  std::vector<uint8_t> rgba;
   FILE* stream = nullptr;
+  std::mutex streamMutex;
+  std::condition_variable streamTurn;
+  int nextStreamFrame = 0;
+  std::string streamError;
+  std::unique_ptr<FramePipeline> png;
+  std::unique_ptr<FramePipeline> y4m;
 };
 
 class Progress {

@@ -183,6 +183,39 @@ TEST_F(RenderZoomTest, FramesGrowTowardTheCursorAndNeverJumpAtACycleStart) {
   }
 }
 
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001b3ull;
+  return hash;
+}
+
+// The frames are encoded on worker threads, straight from the read-back buffer and with a
+// fast deflate; their pixels are those the renderer wrote when it encoded them one by one
+// on its own thread (fingerprints of the decoded RGB of that renderer's files).
+TEST_F(RenderZoomTest, FramesKeepTheirPixelsWhateverTheEncoding) {
+  const fs::path frames = dir / "out";
+  const Outcome run = Render(dir, "--frames 400 --speed 4 --seed 7 --quiet --frames-dir '" +
+                                      frames.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  struct Case {
+    int frame;
+    uint64_t fingerprint;
+  } cases[] = {{100, 0x0b49d8b7e627a4ecull}, {250, 0x1171be8b2634fbc0ull}, {399, 0x35bc7585f905bd1aull}};
+  for (const Case& c : cases) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", c.frame);
+    Frame f;
+    ASSERT_TRUE(ReadPng(frames / name, &f)) << name;
+    EXPECT_EQ(Fnv1a(f.rgb), c.fingerprint) << name;
+  }
+  for (int k = 0; k < 400; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", k);
+    ASSERT_TRUE(fs::exists(frames / name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(frames / "frame-00400.png"));
+}
+
 TEST_F(RenderZoomTest, Y4mStreamHasTheHeaderAndOneFramePerFrame) {
   const fs::path file = dir / "zoom.y4m";
   const fs::path frames = dir / "out";

@@ -1,0 +1,186 @@
+// The renderer's frame outputs on their own: the YUV4MPEG2 colour conversion against
+// values worked out from the BT.601 full-range formulas, the PNG writer for frames as
+// OpenGL reads them back, and the pipeline that writes frames on worker threads.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/render/frame_pipeline.h"
+#include "tools/render/png_out.h"
+#include "tools/render/y4m_frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+// A picture given top row first, laid out as OpenGL reads it back: bottom row first, blue,
+// green, red and a fourth byte (set to junk, which must not matter).
+std::vector<uint8_t> Bgra(const std::vector<std::vector<Rgb>>& topDown) {
+  std::vector<uint8_t> out;
+  for (auto row = topDown.rbegin(); row != topDown.rend(); ++row) {
+    for (const Rgb& p : *row) out.insert(out.end(), {p.b, p.g, p.r, 0x5A});
+  }
+  return out;
+}
+
+TEST(Yuv420, PureColoursGiveTheFullRangeBt601Values) {
+  // Y = 0.299 R + 0.587 G + 0.114 B; Cb = 128 - 0.168736 R - 0.331264 G + 0.5 B;
+  // Cr = 128 + 0.5 R - 0.418688 G - 0.081312 B; rounded, clamped to 0..255.
+  struct Case {
+    Rgb colour;
+    uint8_t y, cb, cr;
+  } cases[] = {
+      {{0, 0, 0}, 0, 128, 128},       {{255, 255, 255}, 255, 128, 128},
+      {{255, 0, 0}, 76, 85, 255},     {{0, 255, 0}, 150, 44, 21},
+      {{0, 0, 255}, 29, 255, 107},    {{128, 128, 128}, 128, 128, 128},
+      {{10, 200, 90}, 131, 105, 42},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> frame = Bgra({{c.colour, c.colour}, {c.colour, c.colour}});
+    std::vector<uint8_t> planes(Yuv420Bytes(2, 2));
+    ASSERT_EQ(planes.size(), 6u);
+    BgraToYuv420(frame.data(), 2, 2, planes.data());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(planes[i], c.y) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+    EXPECT_EQ(planes[4], c.cb) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+    EXPECT_EQ(planes[5], c.cr) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+  }
+}
+
+TEST(Yuv420, PlanesRunTopDownAndChromaAveragesEachBlockWithEdgesRepeated) {
+  // 3 x 3: the luma plane is the picture top row first; chroma of the 2 x 2 blocks, the
+  // right column and bottom row standing in for the missing neighbours.
+  const Rgb k{0, 0, 0}, w{255, 255, 255}, r{255, 0, 0}, b{0, 0, 255};
+  const std::vector<uint8_t> frame = Bgra({{w, k, r}, {k, w, r}, {b, b, k}});
+  std::vector<uint8_t> planes(Yuv420Bytes(3, 3));
+  ASSERT_EQ(planes.size(), 9u + 2 * 4);
+  BgraToYuv420(frame.data(), 3, 3, planes.data());
+  const std::vector<uint8_t> luma(planes.begin(), planes.begin() + 9);
+  EXPECT_EQ(luma, (std::vector<uint8_t>{255, 0, 76, 0, 255, 76, 29, 29, 0}));
+  const uint8_t* cb = planes.data() + 9;
+  const uint8_t* cr = cb + 4;
+  // Block (0,0): two white, two black: grey. (1,0): red twice: red's chroma. (0,1): blue
+  // twice. (1,1): black alone.
+  EXPECT_EQ(std::vector<uint8_t>(cb, cb + 4), (std::vector<uint8_t>{128, 85, 255, 128}));
+  EXPECT_EQ(std::vector<uint8_t>(cr, cr + 4), (std::vector<uint8_t>{128, 255, 107, 128}));
+}
+
+class TempDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zoomscape-render-out-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path dir;
+};
+
+bool ReadRgb(const fs::path& file, int* width, int* height, std::vector<uint8_t>* rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  rgb->resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr) != 0;
+}
+
+using PngBgra = TempDir;
+
+TEST_F(PngBgra, WritesTheReadBackFrameAsAnRgbPngTopRowFirst) {
+  const Rgb a{1, 2, 3}, b{250, 128, 7}, c{0, 255, 64};
+  const std::vector<uint8_t> frame = Bgra({{a, b, c}, {c, a, b}});
+  std::string error;
+  ASSERT_TRUE(WritePngBgraBottomUp((dir / "f.png").string(), 3, 2, frame.data(), &error)) << error;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  ASSERT_TRUE(ReadRgb(dir / "f.png", &width, &height, &rgb));
+  EXPECT_EQ(width, 3);
+  EXPECT_EQ(height, 2);
+  EXPECT_EQ(rgb, (std::vector<uint8_t>{1, 2, 3, 250, 128, 7, 0, 255, 64,  //
+                                       0, 255, 64, 1, 2, 3, 250, 128, 7}));
+  // An 8-bit RGB file, as any viewer expects: colour type 2, no alpha.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "f.png").c_str()));
+  EXPECT_EQ(image.format, static_cast<png_uint_32>(PNG_FORMAT_RGB));
+  png_image_free(&image);
+  // Nothing is left beside it: the temporary file was renamed.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(PngBgra, AFolderThatCannotBeWrittenIsReported) {
+  const std::vector<uint8_t> frame = Bgra({{{1, 2, 3}}});
+  std::string error;
+  const std::string path = (dir / "missing" / "f.png").string();
+  EXPECT_FALSE(WritePngBgraBottomUp(path, 1, 1, frame.data(), &error));
+  EXPECT_EQ(error.rfind("cannot write " + path + ": ", 0), 0u) << error;
+}
+
+TEST(FramePipelineTest, OneWorkerKeepsTheOrderAndSeveralWriteEveryFrameOnce) {
+  for (int workers : {1, 4}) {
+    std::mutex mutex;
+    std::vector<int> written;
+    {
+      FramePipeline pipeline(16, workers, [&](int index, const uint8_t* pixels, std::string*) {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(pixels[0], static_cast<uint8_t>(index)) << "the frame's own buffer";
+        written.push_back(index);
+        return true;
+      });
+      std::string error;
+      for (int k = 0; k < 200; ++k) {
+        uint8_t* buffer = pipeline.Buffer();
+        ASSERT_NE(buffer, nullptr);
+        buffer[0] = static_cast<uint8_t>(k);
+        ASSERT_TRUE(pipeline.Submit(k, &error)) << error;
+      }
+      ASSERT_TRUE(pipeline.Finish(&error)) << error;
+      EXPECT_EQ(written.size(), 200u) << workers << " workers: all written by Finish";
+    }
+    if (workers == 1) {
+      for (int k = 0; k < 200; ++k) EXPECT_EQ(written[k], k);
+    } else {
+      std::sort(written.begin(), written.end());
+      for (int k = 0; k < 200; ++k) EXPECT_EQ(written[k], k);
+    }
+  }
+}
+
+TEST(FramePipelineTest, TheFirstFailureIsReportedAndStopsTheWriting) {
+  std::atomic<int> calls{0};
+  FramePipeline pipeline(16, 1, [&](int index, const uint8_t*, std::string* error) {
+    calls += 1;
+    if (index == 5) {
+      *error = "cannot write frame 5";
+      return false;
+    }
+    return true;
+  });
+  std::string error;
+  int submitted = 0;
+  for (int k = 0; k < 100; ++k) {
+    if (pipeline.Buffer() == nullptr) break;
+    if (!pipeline.Submit(k, &error)) break;
+    ++submitted;
+  }
+  EXPECT_FALSE(pipeline.Finish(&error));
+  EXPECT_EQ(error, "cannot write frame 5");
+  EXPECT_LT(submitted, 100) << "the renderer is told before it has queued everything";
+  EXPECT_LE(calls.load(), 6 + 4) << "frames queued after the failure are not written";
+}
+
+}  // namespace
