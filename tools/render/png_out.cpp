@@ -58,8 +58,10 @@ void PngFailed(png_structp png, png_const_charp text) {
 
 void PngWarned(png_structp, png_const_charp) {}
 
-// Level 1 deflate without filters measured fastest on the zoom's frames, whose fine detail
-// leaves little for filters and deeper searches to find.
+// Deflate level 1 measured fastest on the zoom's frames: level 3 wrote them at three
+// quarters of its rate, the default level 6 at less than half, for files only 4 % and 11 %
+// smaller, since their fine detail leaves deeper searches little to find. Row filters are
+// left out for the same reason.
 bool EncodeBgra(PngWriter& writer, FILE* file, int width, int height, const uint8_t* bgra,
                 std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(writer.png))) return false;
