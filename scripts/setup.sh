@@ -13,6 +13,12 @@ packages=(
   libwayland-dev weston
 )
 
+# The benchmark scripts (bench/present, bench/render) also measure the peer program and
+# read their figures with Python: "setup.sh bench" adds those. The tests need neither.
+if [ "${1:-}" = bench ]; then
+  packages+=(xaos python3)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

@@ -29,6 +29,7 @@ while [ $# -gt 0 ]; do
 done
 
 if [ -z "${ZS_PRESENT_INNER:-}" ]; then
+  "$root/scripts/setup.sh" bench || exit 1
   export ZS_PRESENT_INNER=1 WITH_XVFB_WM=1
   exec "$root/platform/tests/with_xvfb.sh" "$0" --seconds "$seconds" --runs "$runs" \
     --sync "$sync" --rate "$rate" --detail "$detail" $([ $peers = no ] && echo --no-peers)

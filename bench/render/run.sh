@@ -19,6 +19,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$frames" -gt 400 ] || { echo "render: --frames must be above 400" >&2; exit 2; }
+"$root/scripts/setup.sh" bench || exit 1
 renderer=${ZOOMSCAPE_RENDER:-$root/build/tools/zoomscape-render}
 [ -x "$renderer" ] || { echo "render: no renderer at $renderer" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/zs-render.XXXXXX")
