@@ -181,9 +181,9 @@ void SetDrawingState(int width, int height) {
 
 // Frames go out as numbered PNG files, as a YUV4MPEG2 stream, both, or nowhere (to measure).
 // Each frame is read back once, in the framebuffer's own byte order (blue, green, red and a
-// fourth byte: the driver's fastest read, a plain copy on Mesa) straight into a buffer of a pipeline whose workers
-// encode and write it while the next frames render: PNG files on several workers, the
-// stream's conversion and writing on one, so the stream keeps its order.
+// fourth byte: the driver's fastest read, a plain copy on Mesa), straight into a buffer of
+// a pipeline whose workers encode and write it while the next frames render: PNG files on
+// several workers in any order, the stream on up to three that write in frame order.
 class FrameSink {
  public:
   FrameSink(const ZoomModeOptions& options) : options(options) {}
