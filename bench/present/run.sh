@@ -29,7 +29,8 @@ while [ $# -gt 0 ]; do
 done
 
 if [ -z "${ZS_PRESENT_INNER:-}" ]; then
-  "$root/scripts/setup.sh" bench || exit 1
+  "$root/scripts/setup.sh" bench ||
+    echo "present: the measuring tools could not be installed; going on with what is there" >&2
   export ZS_PRESENT_INNER=1 WITH_XVFB_WM=1
   exec "$root/platform/tests/with_xvfb.sh" "$0" --seconds "$seconds" --runs "$runs" \
     --sync "$sync" --rate "$rate" --detail "$detail" $([ $peers = no ] && echo --no-peers)

@@ -19,7 +19,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ "$frames" -gt 400 ] || { echo "render: --frames must be above 400" >&2; exit 2; }
-"$root/scripts/setup.sh" bench || exit 1
+"$root/scripts/setup.sh" bench ||
+  echo "render: the measuring tools could not be installed; going on with what is there" >&2
 renderer=${ZOOMSCAPE_RENDER:-$root/build/tools/zoomscape-render}
 [ -x "$renderer" ] || { echo "render: no renderer at $renderer" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/zs-render.XXXXXX")
