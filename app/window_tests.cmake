@@ -1,5 +1,5 @@
 # The window as a user handles it, end to end with the real program on a private Xvfb with
-# openbox: the pointer during the first cycles. Added once the whole folder is read, since
+# openbox: the pointer during the first cycles, resizing and maximising. Added once the whole folder is read, since
 # the program itself comes from another piece.
 function(zoomscape_window_tests)
   if(NOT TARGET zoomscape)
@@ -7,7 +7,7 @@ function(zoomscape_window_tests)
   endif()
   set(window_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/window)
   set(window_tests)
-  foreach(scenario pointer-left-alone)
+  foreach(scenario pointer-left-alone resized)
     add_test(NAME zoomscape_window_${scenario}
              COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_SCREEN=1280x1024x24 WITH_XVFB_WM=1
                      ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${window_dir}/window.sh

@@ -67,6 +67,7 @@ bool Zoomer::Create(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
   // Without room for the present times the engine still runs; it only reports less.
   presents.Create(counterFrequency);
   aimX = aimY = 0.0f;
+  aspect = 0.0f;  // set by the first cycle start
   frame = stripRow = cycles = 0;
   return true;
 }

@@ -130,6 +130,9 @@ class Zoomer {
   Vec2 centre;
   Vec2 velocity;
   Vec2 p0, p1, t0, t1;
+  // The plane's width in units of its height, as the cycle's geometry was set up for:
+  // (picture width / height) x (window height / width) x 1.1.
+  float aspect = 0.0f;
   std::unique_ptr<CurveWeights[]> curve;
   uint32_t curveSize = 0;
 
@@ -164,4 +167,6 @@ class Zoomer {
   void WaitUntil(uint32_t ticks);
   void NotePresent();
   void WritePresentFigures() const;
+  float PlaneAspect() const;
+  void FollowWindowShape();
 };

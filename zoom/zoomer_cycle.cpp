@@ -100,13 +100,8 @@ void Zoomer::NewCycle() {
     BuildCurve(frames, zoom);
     curveFrames = frames;
   }
-  // The picture keeps its proportions on screen and starts 1.1 times as tall as the window.
-  double windowAspect = 1.0;
-  if (window.width > 0 && window.height > 0) {
-    windowAspect = static_cast<double>(window.height) / window.width;
-  }
-  const float a = static_cast<float>(static_cast<double>(picture->width) / picture->height *
-                                     windowAspect * 1.1);
+  const float a = PlaneAspect();
+  aspect = a;
   planeHeight = 2.2f;
   planeWidth = 2.0f * a;
   centre = {};
@@ -120,6 +115,36 @@ void Zoomer::NewCycle() {
     velocity = {aimX * a * (2.0f - 2.0f * zoom), aimY * (2.0f - 2.0f * zoom) * 1.1f};
   }
   picture->Swap();
+}
+
+// The picture keeps its proportions on screen and starts 1.1 times as tall as the window.
+float Zoomer::PlaneAspect() const {
+  double windowAspect = 1.0;
+  if (window.width > 0 && window.height > 0) {
+    windowAspect = static_cast<double>(window.height) / window.width;
+  }
+  return static_cast<float>(static_cast<double>(picture->width) / picture->height *
+                            windowAspect * 1.1);
+}
+
+// A window resized in mid-cycle. Every horizontal length of the cycle's geometry is a
+// multiple of the aspect it was set up with, so scaling them all by the change keeps the
+// picture's proportions on screen and the path's end point on the source window, as if
+// the cycle had started at the new size. A window without a client area (minimised) has
+// no shape to follow.
+void Zoomer::FollowWindowShape() {
+  if (window.width <= 0 || window.height <= 0 || aspect == 0.0f) return;
+  const float a = PlaneAspect();
+  if (a == aspect) return;
+  const float scale = a / aspect;
+  planeWidth *= scale;
+  centre.x *= scale;
+  velocity.x *= scale;
+  p0.x *= scale;
+  p1.x *= scale;
+  t0.x *= scale;
+  t1.x *= scale;
+  aspect = a;
 }
 
 // The cubic Hermite weights for every frame of a cycle, with the parameter u = factor^i - 1
@@ -143,6 +168,7 @@ Vec2 Zoomer::CurvePoint() const {
 
 bool Zoomer::DrawFrame() {
   Pace();
+  FollowWindowShape();
   const float left = centre.x - planeWidth * 0.5f;
   const float bottom = centre.y - planeHeight * 0.5f;
   plane.SetGeometry(left, bottom, left + planeWidth, bottom + planeHeight);

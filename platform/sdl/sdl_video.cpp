@@ -139,6 +139,9 @@ Uint32 WindowFlags(HWND hWnd, bool opengl) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (opengl) flags |= SDL_WINDOW_OPENGL;
   if (hWnd->style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
+  // A sizing border lets the user resize and maximise the window; without one, SDL fixes
+  // the window manager's minimum and maximum size to the window's size.
+  if (hWnd->style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (hWnd->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   return flags;
 }
@@ -295,6 +298,9 @@ class SdlWindowSystem : public core::WindowSystem {
       return;
     }
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;
+    // The window manager keeps a maximised window's size: the program's own size asks for
+    // the window back in its normal state first.
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
     SDL_SetWindowPosition(window, w.client.left, w.client.top);
     SDL_SetWindowSize(window, std::max<LONG>(w.client.right - w.client.left, 1),
                       std::max<LONG>(w.client.bottom - w.client.top, 1));
@@ -308,6 +314,7 @@ class SdlWindowSystem : public core::WindowSystem {
     SDL_Window* window = SdlWindow(&w);
     if (window == nullptr) return;
     SDL_SetWindowBordered(window, (w.style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(window, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(window, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
     ApplyFullscreen(&w);
   }

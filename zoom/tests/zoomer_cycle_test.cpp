@@ -257,6 +257,40 @@ TEST_F(ZoomerTest, LinearCentreAfterKFramesIsTheEndPointTimesZoomPowerMinusOne) 
   EXPECT_NEAR(centres.back().x, end.x * (2.0 / zoomer.zoom - 1.0), 2e-4);
 }
 
+// The user resizes the window in mid-cycle (640 x 480 to 500 x 700): from the next frame
+// on the picture keeps its proportions in the new window, and the path still ends with
+// the source window's centre on the screen centre.
+TEST_F(ZoomerTest, AWindowResizedInMidCycleKeepsThePicturesProportionsAndItsPath) {
+  for (SteerMode steer : {SteerMode::LINEAR, SteerMode::CURVED}) {
+    SCOPED_TRACE(steer == SteerMode::LINEAR ? "linear" : "curved");
+    zoomer.window = window.View();
+    ASSERT_TRUE(Build(768, 512, 2));  // 134 frames a cycle
+    zoomer.SetSteer(steer);
+    window.MoveCursorInClient(560, 40);
+    std::vector<float> shapes;  // plane width over plane height, as drawn
+    Vec2 last;
+    zoomer.window.presented = [&] {
+      shapes.push_back(zoomer.planeWidth / zoomer.planeHeight);
+      last = zoomer.centre;
+      if (shapes.size() == 60) {
+        zoomer.window.width = 500;
+        zoomer.window.height = 700;
+      }
+    };
+    RunCycle();
+    ASSERT_EQ(shapes.size(), 134u);
+    // On screen a plane of that shape is (w x W) / (h x H) = 1.5, the picture's own.
+    EXPECT_NEAR(shapes[59], 1.5 * 480.0 / 640.0, 1e-5);
+    EXPECT_NEAR(shapes[60], 1.5 * 700.0 / 500.0, 1e-5);
+    EXPECT_NEAR(shapes[133], 1.5 * 700.0 / 500.0, 1e-5);
+    // The path's end point at the new shape; x and y have come equally far along it.
+    const double a = 768.0 / 512.0 * (700.0 / 500.0) * 1.1;
+    const double endX = -2.0 * zoomer.aimX * a, endY = -2.2 * zoomer.aimY;
+    ASSERT_LT(endX, -0.5);
+    EXPECT_NEAR(last.x / endX, last.y / endY, 1e-4);
+  }
+}
+
 TEST_F(ZoomerTest, CurvedPathStartsWithAZeroTangentThenCarriesTheChordOn) {
   ASSERT_TRUE(Build(768, 512, 4));
   zoomer.SetSteer(SteerMode::CURVED);

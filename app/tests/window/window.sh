@@ -62,8 +62,64 @@ pointer_left_alone() {
   quit_by_escape
 }
 
+# --- resized and maximised by the user ----------------------------------------------------
+
+client_is() {  # client_is <width> <height>: the client area, after a moment for the window manager
+  local w=$1 h=$2
+  for _ in $(seq 30); do
+    zs_geometry "$window"
+    [ "$zs_width x $zs_height" = "$w x $h" ] && return 0
+    sleep 0.1
+  done
+  echo "  client area ${zs_width}x${zs_height}"
+  return 1
+}
+
+# Sets box_w box_h box_x box_y: the bounding box of the bright pixels of a screenshot.
+bright_box() {
+  read -r box_w box_h box_x box_y <<<"$(convert "$1" -colorspace gray -threshold 30% -format '%@' info: |
+    sed 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/')"
+}
+
+resized() {
+  start_with_window
+  xdotool windowsize "$window" 500 700
+  check "the window manager resized the client area to 500 x 700" client_is 500 700
+  xdotool mousemove $((zs_ox + 250)) $((zs_oy + 350))
+  # The first detail grows at the centre, twice as wide every cycle: once it is large
+  # enough to measure, it must sit at the new centre and be as wide as tall.
+  for _ in $(seq 40); do
+    sleep 1
+    import -window "$window" "$zs_run/resized.png" 2>/dev/null
+    bright_box "$zs_run/resized.png"
+    [ "${box_w:-0}" -ge 60 ] && break
+  done
+  echo "  bright detail ${box_w}x${box_h} at $box_x,$box_y"
+  check "the detail is centred in the new size" \
+    awk -v w="$box_w" -v h="$box_h" -v x="$box_x" -v y="$box_y" \
+      'BEGIN { cx = x + w / 2; cy = y + h / 2; exit !(w > 8 && (cx - 250)^2 < 400 && (cy - 350)^2 < 400) }'
+  check "the detail keeps its proportions (${box_w}x${box_h})" \
+    awk -v w="$box_w" -v h="$box_h" 'BEGIN { exit !(h > 0 && w / h > 0.8 && w / h < 1.25) }'
+  zs_menu_command 504
+  check "save settings writes the client width as XRes" grep -qx 'XRes         500 ' "$zs_run/zoomscape.config"
+
+  # A double click on the title bar maximises the window.
+  xdotool mousemove $((zs_ox + 200)) $((zs_oy - 8)) click --repeat 2 --delay 80 1
+  sleep 1.5
+  zs_geometry "$window"
+  read -r sw sh <<<"$(xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')"
+  check "maximised to the screen's width (${zs_width}x${zs_height} on ${sw}x${sh})" \
+    test "$zs_width" -eq "$sw" -a "$zs_height" -gt $((sh * 8 / 10))
+  zs_menu_command 504
+  check "save settings writes the maximised width" grep -qx "XRes         $sw " "$zs_run/zoomscape.config"
+  zs_menu_command 52
+  check "windowed 800 x 600 from the maximised window" client_is 800 600
+  quit_by_escape
+}
+
 case $scenario in
   pointer-left-alone) pointer_left_alone ;;
+  resized) resized ;;
   *) die "unknown scenario $scenario" ;;
 esac
 finish_report
