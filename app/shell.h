@@ -78,6 +78,11 @@ void Quit();
 void QuitAfterFailure();
 // One frame of the zoom; always 1.
 int IdleFrame();
+// Keeps the display on (the screen saver and power-down held off) or lets the desktop
+// have them again. Held only while the zoom runs in the active window: the main loop
+// holds it before a frame and lets go before it sleeps (paused, minimised, in the
+// background), and the menu lets go while it is open.
+void HoldOffScreenSaver(bool hold);
 // Tells the engine which window it draws into and how frames are presented; the window
 // changes with every display set-up. During the first three cycles of every build the
 // engine aims at the client centre, whatever the pointer does.

@@ -93,17 +93,24 @@ PIXELFORMATDESCRIPTOR PixelFormatRequest(const Settings& s) {
   return pfd;
 }
 
+bool screenSaverHeld = false;
+
 // Runs until the quit message; returns its word parameter.
 int MessageLoop() {
   MSG msg{};
   for (;;) {
     if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) return static_cast<int>(msg.wParam);
+      if (msg.message == WM_QUIT) {
+        HoldOffScreenSaver(false);
+        return static_cast<int>(msg.wParam);
+      }
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     } else if (glwindow.active) {
+      HoldOffScreenSaver(true);
       IdleFrame();
     } else {
+      HoldOffScreenSaver(false);
       // Paused or in the background: the wait is no frame interval.
       zoomer.BreakTiming();
       WaitMessage();
@@ -112,6 +119,12 @@ int MessageLoop() {
 }
 
 }  // namespace
+
+void HoldOffScreenSaver(bool hold) {
+  if (hold == screenSaverHeld) return;
+  screenSaverHeld = hold;
+  SetThreadExecutionState(hold ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
+}
 
 void LendWindowToZoomer() {
   zoomer.window.width = glwindow.width;
@@ -226,6 +239,7 @@ int IdleFrame() {
 int RunZoomscape(const StartOptions& options) {
   ShutdownGuard guard;
   runFailed = false;
+  screenSaverHeld = false;  // the desktop's own state at start
   filePaths = DecideFilePaths(options);
   MakeFolders(filePaths);
   startSeed = options.seed;

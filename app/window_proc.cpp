@@ -183,6 +183,7 @@ void OnRightButton(HWND hWnd, LPARAM lParam) {
   SyncMenu(popupMenu, settings);
   MarkPause(popupMenu);
   ClientToScreen(hWnd, &clickPoint);
+  HoldOffScreenSaver(false);  // no frame runs while the menu is open
   TrackPopupMenu(popupMenu, TPM_RIGHTBUTTON, clickPoint.x, clickPoint.y, 0, hWnd, nullptr);
   // No frame ran while the menu was open.
   zoomer.BreakTiming();

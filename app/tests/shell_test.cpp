@@ -774,6 +774,34 @@ TEST_F(Startup, ValuesTheProgramCannotRunWithKeepTheirDefaultsAndTheLogNamesThei
   EXPECT_GT(log.find("GLwindow::Windowed 640 x 480"), at);
 }
 
+// The screen saver is held off only while the zoom runs in the active window: the run is
+// paused, sent to the background and given the menu, and comes back after each.
+TEST_F(Startup, TheScreenSaverIsHeldOffOnlyWhileTheZoomRuns) {
+  std::vector<bool> states;
+  fake::SetDisplayRequiredHook([&states](bool required) {
+    states.push_back(required);
+    // Every let-go but the last brings the zoom back, as the user would.
+    if (states.size() == 2) fake::TypeChar('p');
+    if (states.size() == 4) fake::Activate();
+  });
+  fake::SetSleepHook([this](DWORD) {
+    fake::SetCounter(fake::Counter() + 20000);
+    ++sleeps;
+    if (sleeps == 50) {
+      EXPECT_TRUE(fake::DisplayRequired()) << "while the zoom runs";
+      fake::TypeChar('p');
+    }
+    if (sleeps == 100) fake::Deactivate();
+    if (sleeps == 150) fake::RightClick(100, 100);  // the menu, dismissed
+    if (sleeps == 200) fake::CloseWindow();
+  });
+  EXPECT_EQ(RunZoomscape(), 0);
+  const std::vector<bool> expected = {true,  false /* paused */,   true, false /* background */,
+                                      true,  false /* menu open */, true, false /* run over */};
+  EXPECT_EQ(states, expected);
+  EXPECT_FALSE(fake::DisplayRequired());
+}
+
 std::vector<std::string> Captions() {
   std::vector<std::string> captions;
   for (const fake::MessageBoxCall& box : fake::MessageBoxes()) captions.push_back(box.caption);

@@ -43,7 +43,8 @@ void Reset();
 //   "TrackPopupMenu" "x,y flags=0x2", "RegisterClassEx" "GLwindow", "PostQuitMessage" "0",
 //   "CreatePalette" "256", "SelectPalette" "fg" or "bg", "RealizePalette" "",
 //   "UnrealizeObject" "", "DeleteObject" "", "InvalidateRect" "erase=0", "ValidateRect" "",
-//   "ReleaseDC" "", "GetDC" "window" or "screen", "AllocConsole" "", "FreeConsole" "".
+//   "ReleaseDC" "", "GetDC" "window" or "screen", "AllocConsole" "", "FreeConsole" "",
+//   "SetThreadExecutionState" "0x80000002".
 struct Call {
   std::string name;
   std::string args;
@@ -73,6 +74,10 @@ void SetDisplayModes(const std::vector<Mode>& modes);
 void SetChangeDisplayResult(LONG result);
 // The mode in force (what GetDeviceCaps and ENUM_CURRENT_SETTINGS report).
 Mode CurrentMode();
+// Whether SetThreadExecutionState keeps the display on (the screen saver held off); false
+// after Reset. The hook, when set, is called with every continuous state set, after it is.
+bool DisplayRequired();
+void SetDisplayRequiredHook(std::function<void(bool)> hook);
 
 // ---- Windows ---------------------------------------------------------------------------
 // RegisterClassEx fails (answers 0).

@@ -18,6 +18,8 @@ void SetDesktopMode(const Mode& mode) {
 void SetDisplayModes(const std::vector<Mode>& modes) { State().modes = modes; }
 void SetChangeDisplayResult(LONG result) { State().changeResult = result; }
 Mode CurrentMode() { return State().current; }
+bool DisplayRequired() { return State().displayRequired; }
+void SetDisplayRequiredHook(std::function<void(bool)> hook) { State().displayRequiredHook = std::move(hook); }
 
 void SetPixelFormats(const std::vector<PIXELFORMATDESCRIPTOR>& formats) { State().formats = formats; }
 void SetChosenPixelFormat(int number) { State().chosenFormat = number; }
@@ -102,6 +104,16 @@ LONG ChangeDisplaySettings(DEVMODE* mode, DWORD flags) {
   if (mode->dmFields & DM_BITSPERPEL) now.bits = mode->dmBitsPerPel;
   if (mode->dmFields & DM_DISPLAYFREQUENCY) now.frequency = mode->dmDisplayFrequency;
   return DISP_CHANGE_SUCCESSFUL;
+}
+
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags) {
+  fake::Note("SetThreadExecutionState", core::Hex(flags));
+  const EXECUTION_STATE before = ES_CONTINUOUS | (State().displayRequired ? ES_DISPLAY_REQUIRED : 0);
+  if (flags & ES_CONTINUOUS) {
+    State().displayRequired = (flags & ES_DISPLAY_REQUIRED) != 0;
+    if (State().displayRequiredHook) State().displayRequiredHook(State().displayRequired);
+  }
+  return before;
 }
 
 int GetDeviceCaps(HDC hdc, int index) {

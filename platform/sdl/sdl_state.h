@@ -39,6 +39,8 @@ struct SdlState {
   std::vector<std::unique_ptr<NativeWindow>> natives;
   std::vector<std::unique_ptr<PlatformGLContext>> contexts;
   PlatformGLContext* current = nullptr;
+  // The program asked to keep the display on (the screen saver held off).
+  bool displayRequired = false;
   bool consoleAttached = false;
   bool consoleFreed = false;
 };

@@ -66,6 +66,9 @@ bool VideoReady() {
   // 60 Hz). Two are plenty. A choice made in the environment is kept, and a hardware
   // driver never reads the name.
   setenv("LP_NUM_THREADS", "2", 0);
+  // SDL would hold the screen saver off for as long as video runs; the program says when
+  // the display must stay on (SetThreadExecutionState).
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (WaylandWithoutSeat()) {
     std::fprintf(stderr, "no display: SDL video could not start (the Wayland compositor offers no input seat, which SDL's Wayland driver needs; SDL_VIDEODRIVER=x11 runs through Xwayland)\n");

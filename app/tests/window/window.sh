@@ -23,15 +23,15 @@ finish_report() {
   cat "$zs_run/stdout.txt" "$zs_run/stderr.txt" 2>/dev/null | cut -c1-300 | tail -n 40
 }
 
-start_with_window() {  # start, close the guide, find the window
-  zs_start "$@"
+start_with_window() {  # start (unless started already), close the guide, find the window
+  zs_alive || zs_start "$@"
   zs_close_box "Pix Zoomscape, the guide" 30 || die "no help box at start"
   window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
   zs_geometry "$window"
 }
 
 quit_by_escape() {
-  xdotool key --window "$window" Escape
+  xdotool key Escape
   zs_finish 20
   check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
 }
@@ -117,7 +117,50 @@ resized() {
   quit_by_escape
 }
 
+# --- the screen saver, held off only while the zoom runs in the active window -------------
+
+saver() { "$ZS_SCREEN_SAVER_STATE"; }
+
+# The X server's saver comes after 2 s without input, unless a program holds it off.
+saver_after_idle() {  # saver_after_idle <on|off> <what the program is doing>
+  sleep 3.5
+  local got
+  got=$(saver)
+  check "$2: the screen saver is $1 (got $got ms)" test "${got%% *}" = "$1"
+}
+
+screen_saver() {
+  xset s 2 0
+  zs_start
+  zs_wait_output 30 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box at start"
+  saver_after_idle on "the guide open at start, no window yet"
+  start_with_window
+  xdotool mousemove $((zs_ox + 320)) $((zs_oy + 240))
+  saver_after_idle off "zooming in the active window"
+  xdotool key --window "$window" p
+  saver_after_idle on "paused"
+  xdotool key --window "$window" p
+  saver_after_idle off "going on after the pause"
+  xdotool windowminimize "$window"
+  saver_after_idle on "minimised"
+  xdotool windowactivate "$window" 2>/dev/null
+  saver_after_idle off "back from the task bar"
+  xmessage -geometry +700+600 "another program" &
+  local other=$!
+  local w
+  w=$(zs_wait_output 10 xdotool search --onlyvisible --name '^xmessage$') || fail "no other program's window"
+  xdotool windowactivate "${w%%$'\n'*}" 2>/dev/null
+  saver_after_idle on "in the background"
+  kill "$other" 2>/dev/null
+  wait "$other" 2>/dev/null
+  xdotool windowactivate "$window" 2>/dev/null
+  saver_after_idle off "in front again"
+  quit_by_escape
+  saver_after_idle on "after the run"
+}
+
 case $scenario in
+  screen-saver) screen_saver ;;
   pointer-left-alone) pointer_left_alone ;;
   resized) resized ;;
   *) die "unknown scenario $scenario" ;;
