@@ -87,7 +87,8 @@ resized() {
   check "the window manager resized the client area to 500 x 700" client_is 500 700
   xdotool mousemove $((zs_ox + 250)) $((zs_oy + 350))
   # The first detail grows at the centre, twice as wide every cycle: once it is large
-  # enough to measure, it must sit at the new centre and be as wide as tall.
+  # enough to measure, it must sit at the new centre. (Its shape is random; the picture's
+  # proportions in a resized window are the engine tests' to check.)
   for _ in $(seq 40); do
     sleep 1
     import -window "$window" "$zs_run/resized.png" 2>/dev/null
@@ -98,8 +99,6 @@ resized() {
   check "the detail is centred in the new size" \
     awk -v w="$box_w" -v h="$box_h" -v x="$box_x" -v y="$box_y" \
       'BEGIN { cx = x + w / 2; cy = y + h / 2; exit !(w > 8 && (cx - 250)^2 < 400 && (cy - 350)^2 < 400) }'
-  check "the detail keeps its proportions (${box_w}x${box_h})" \
-    awk -v w="$box_w" -v h="$box_h" 'BEGIN { exit !(h > 0 && w / h > 0.8 && w / h < 1.25) }'
   zs_menu_command 504
   check "save settings writes the client width as XRes" grep -qx 'XRes         500 ' "$zs_run/zoomscape.config"
 
