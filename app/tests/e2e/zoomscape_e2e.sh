@@ -119,6 +119,13 @@ session() {
   # The zoom starts from four pixels at the centre and, after its first cycles, follows the
   # pointer: keep the pointer on the centre, so that the zoom stays in the growing detail,
   # and wait until the detail fills the window.
+  # The window manager frames the new window and moves it: the centre is known after that.
+  for _ in $(seq 100); do
+    xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && break
+    sleep 0.1
+  done
+  sleep 0.3
+  zs_geometry "$w"
   # The program learns where the pointer is from the motion events its window receives; a
   # window that comes up slowly (a sanitizer build) can miss a single move, so the pointer
   # is nudged by a pixel every second. Such a window may also still be placed by the window

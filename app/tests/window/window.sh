@@ -23,10 +23,15 @@ finish_report() {
   cat "$zs_run/stdout.txt" "$zs_run/stderr.txt" 2>/dev/null | cut -c1-300 | tail -n 40
 }
 
+managed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
 start_with_window() {  # start (unless started already), close the guide, find the window
   zs_alive || zs_start "$@"
   zs_close_box "Pix Zoomscape, the guide" 30 || die "no help box at start"
   window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
+  # The window manager frames a new window and moves it: its place is known after that.
+  for _ in $(seq 100); do managed "$window" && break; sleep 0.1; done
+  sleep 0.3
   zs_geometry "$window"
 }
 
@@ -75,9 +80,9 @@ client_is() {  # client_is <width> <height>: the client area, after a moment for
   return 1
 }
 
-# Sets box_w box_h box_x box_y: the bounding box of the bright pixels of a screenshot.
-bright_box() {
-  read -r box_w box_h box_x box_y <<<"$(convert "$1" -colorspace gray -threshold 30% -format '%@' info: |
+# Sets box_w box_h box_x box_y: the bounding box of the lit (not black) pixels of a screenshot.
+lit_box() {
+  read -r box_w box_h box_x box_y <<<"$(convert "$1" -colorspace gray -threshold 5% -format '%@' info: |
     sed 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/')"
 }
 
@@ -86,19 +91,20 @@ resized() {
   xdotool windowsize "$window" 500 700
   check "the window manager resized the client area to 500 x 700" client_is 500 700
   xdotool mousemove $((zs_ox + 250)) $((zs_oy + 350))
-  # The first detail grows at the centre, twice as wide every cycle: once it is large
-  # enough to measure, it must sit at the new centre. (Its shape is random; the picture's
+  # The first detail grows at the centre, twice as wide every cycle, and the first three
+  # cycles aim at the centre whatever the pointer does: once the detail is large enough to
+  # measure, it must sit at the new centre. (Its shape is random; the picture's
   # proportions in a resized window are the engine tests' to check.)
-  for _ in $(seq 40); do
-    sleep 1
+  for _ in $(seq 120); do
+    sleep 0.5
     import -window "$window" "$zs_run/resized.png" 2>/dev/null
-    bright_box "$zs_run/resized.png"
-    [ "${box_w:-0}" -ge 60 ] && break
+    lit_box "$zs_run/resized.png"
+    [ "${box_w:-0}" -ge 24 ] && break
   done
-  echo "  bright detail ${box_w}x${box_h} at $box_x,$box_y"
+  echo "  lit detail ${box_w}x${box_h} at $box_x,$box_y"
   check "the detail is centred in the new size" \
     awk -v w="$box_w" -v h="$box_h" -v x="$box_x" -v y="$box_y" \
-      'BEGIN { cx = x + w / 2; cy = y + h / 2; exit !(w > 8 && (cx - 250)^2 < 400 && (cy - 350)^2 < 400) }'
+      'BEGIN { cx = x + w / 2; cy = y + h / 2; exit !(w >= 24 && (cx - 250)^2 < 144 && (cy - 350)^2 < 144) }'
   zs_menu_command 504
   check "save settings writes the client width as XRes" grep -qx 'XRes         500 ' "$zs_run/zoomscape.config"
 
