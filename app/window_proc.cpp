@@ -85,10 +85,11 @@ void SetFilter(FilterMode mode) {
   settings.Filter = static_cast<int>(mode);
 }
 
-// The window's width goes into the settings file; over the desktop fullscreen, the width
-// of the window that F11 gives back.
+// The width saved as XRes: the window's client width; over the desktop fullscreen, the
+// width of the window that F11 gives back; in a fullscreen mode the width asked for, which
+// a display that does not offer it has replaced with the closest it has.
 int SavedWidth() {
-  if (!glwindow.desktopFullScreen) return glwindow.width;
+  if (!glwindow.desktopFullScreen && !glwindow.fullScreen) return glwindow.width;
   int width = 0, height = 0;
   ClientSizeFor(settings.XRes, &width, &height);
   return width;
@@ -105,6 +106,17 @@ void SaveSettings() {
     std::fflush(logFile);
   }
   MessageBox(glwindow.hWnd, text.c_str(), "zoomscape error", MB_OK);
+}
+
+// Whether the fullscreen item of that size is the one in force. Where the display set
+// another size than the one asked for, that size is in force (and no item may have it).
+bool FullScreenItemInForce(const Settings& s, int width, int height) {
+  int askedWidth = 0, askedHeight = 0;
+  ClientSizeFor(s.XRes, &askedWidth, &askedHeight);
+  const bool replaced = glwindow.fullScreen && (glwindow.screen.width != static_cast<uint32_t>(askedWidth) ||
+                                                glwindow.screen.height != static_cast<uint32_t>(askedHeight));
+  if (!replaced) return s.XRes == width;
+  return glwindow.screen.width == static_cast<uint32_t>(width) && glwindow.screen.height == static_cast<uint32_t>(height);
 }
 
 // Runs the command; false when it ended the run.
@@ -241,9 +253,10 @@ int SyncMenu(HMENU menu, const Settings& s) {
   const int rates[] = {40, 60, 80, 100, 120};
   for (UINT i = 0; i < 5; ++i) Check(menu, CMD_CLOCK_40 + i, s.Sync == 1 && s.Rate == rates[i]);
   const int widths[] = {640, 800, 1024};
+  const int heights[] = {480, 600, 768};
   for (UINT i = 0; i < 3; ++i) {
     Check(menu, CMD_WINDOWED_640 + 2 * i, s.FullScreen == 0 && s.XRes == widths[i]);
-    Check(menu, CMD_FULLSCREEN_640 + 2 * i, s.FullScreen != 0 && s.XRes == widths[i]);
+    Check(menu, CMD_FULLSCREEN_640 + 2 * i, s.FullScreen != 0 && FullScreenItemInForce(s, widths[i], heights[i]));
   }
   for (UINT i = 0; i < 3; ++i) Check(menu, CMD_DETAIL_LOW + 2 * i, s.Detail == static_cast<int>(i));
   Check(menu, CMD_FILTER_NEAREST, s.Filter == 1);

@@ -126,11 +126,28 @@ bool GLwindow::SetScreen(const ScreenMode& mode) {
   const LONG result = ChangeDisplaySettings(&dm, CDS_FULLSCREEN);
   if (result == DISP_CHANGE_SUCCESSFUL) {
     screen = mode;
+    TakeSizeInForce(mode);
     return true;
   }
   ChangeDisplaySettings(nullptr, 0);
   Fail("SetScreen", DisplayChangeMessage(result));
   return false;
+}
+
+// A display that does not offer the size asked for sets the closest one it has. That one
+// is in force and becomes `screen`, and the log says so. A depth the display cannot give
+// (no X server changes it) is not reported: the size is what the window gets.
+void GLwindow::TakeSizeInForce(const ScreenMode& asked) {
+  DEVMODE dm{};
+  dm.dmSize = sizeof dm;
+  if (!EnumDisplaySettings(nullptr, ENUM_CURRENT_SETTINGS, &dm)) return;
+  if (dm.dmPelsWidth == asked.width && dm.dmPelsHeight == asked.height) return;
+  screen = ScreenMode{dm.dmPelsWidth, dm.dmPelsHeight, dm.dmBitsPerPel, dm.dmDisplayFrequency};
+  if (log)
+    std::fprintf(log, "GLwindow::SetScreen %d x %d, %d bit not offered: %d x %d, %d bit @ %d Hz set instead \n\n",
+                 static_cast<int>(asked.width), static_cast<int>(asked.height), static_cast<int>(asked.bits),
+                 static_cast<int>(screen.width), static_cast<int>(screen.height), static_cast<int>(screen.bits),
+                 static_cast<int>(screen.frequency));
 }
 
 bool GLwindow::FullScreen(const ScreenMode& mode) {

@@ -37,7 +37,8 @@ class GLwindow {
   // a windowed window only loses its frame and grows, keeping its OpenGL context; from a
   // fullscreen mode the desktop gets its mode back first.
   bool DesktopFullScreen();
-  // Switches the display mode (resolution, and depth when bits is not 0).
+  // Switches the display mode (resolution, and depth when bits is not 0). A display that
+  // sets another size than the one asked for says so in the log; `screen` then holds it.
   bool SetScreen(const ScreenMode& mode);
   // Makes the window of the current kind; an existing window is destroyed first.
   bool Create(int clientWidth, int clientHeight);
@@ -103,6 +104,7 @@ class GLwindow {
 
  private:
   DWORD WindowStyle() const;
+  void TakeSizeInForce(const ScreenMode& asked);
   DWORD ExtendedStyle() const;
   void ReselectPalette();
 };

@@ -3,8 +3,11 @@
 //
 // The display is switched only for a fullscreen window: ChangeDisplaySettings with a
 // mode chooses the closest mode the display offers and keeps it in force; a window made
-// (or restyled) WS_POPUP while a changed mode is in force covers the display in that mode.
-// ChangeDisplaySettings with no mode gives the desktop its own mode back.
+// (or restyled) WS_POPUP while a changed mode is in force covers the display in that mode,
+// and ENUM_CURRENT_SETTINGS describes it (the size may differ from the one asked for).
+// A mode added to the display while the program runs is seen by the next change made
+// while the program has no window. ChangeDisplaySettings with no mode gives the desktop
+// its own mode back.
 
 #include "platform/win32_types.h"
 

@@ -653,6 +653,45 @@ TEST_F(Shell, AFailedSaveShowsTheReasonInABoxAndInTheLog) {
   EXPECT_EQ(settings.Speed, 3);
 }
 
+// Fullscreen 800 x 600 on a display that sets another size instead: the menu checks the
+// size in force, and "save settings" keeps the size asked for.
+TEST_F(Shell, AFullscreenSizeSetInsteadIsCheckedButTheAskedOneIsSaved) {
+  struct Case {
+    fake::Mode setInstead;  // width 0: the display offers 800 x 600
+    std::set<UINT> fullscreenMarks;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, {62}},
+      {{1024, 768, 16, 60}, {64}},
+      {{1280, 1024, 32, 60}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.setInstead.width));
+    TearDown();
+    SetUp();
+    TempFolder folder;
+    fake::SetModeSetInstead(c.setInstead);
+    Settings s;
+    s.FullScreen = 1;
+    s.XRes = 800;
+    Start(s);
+    // The fullscreen window covers the display in the size set, as a real one does.
+    if (c.setInstead.width != 0) {
+      fake::PostInput(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.setInstead.width, c.setInstead.height));
+      Pump();
+      ASSERT_EQ(glwindow.width, static_cast<int>(c.setInstead.width));
+    }
+    std::set<UINT> marks;
+    for (UINT id : {50u, 52u, 54u, 60u, 62u, 64u})
+      if (GetMenuState(popupMenu, id, MF_BYCOMMAND) & MF_CHECKED) marks.insert(id);
+    EXPECT_EQ(Describe(marks), Describe(c.fullscreenMarks));
+    Choose(CMD_SAVE);
+    const std::string saved = ReadFile(folder.path / "zoomscape.config");
+    EXPECT_NE(saved.find("\nXRes         800 \n"), std::string::npos) << saved;
+    EXPECT_EQ(settings.XRes, 800);
+  }
+}
+
 TEST_F(Shell, QuitCommandEscapeAndCloseEndTheRun) {
   for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE("way " + std::to_string(way));

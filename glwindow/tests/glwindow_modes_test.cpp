@@ -190,6 +190,43 @@ TEST_F(ModesTest, FullScreenLogsTheModeAndSetScreenKeepsTheUnaskedFrequency) {
   EXPECT_EQ(fake::CurrentMode().frequency, 75u);
 }
 
+// A display that does not offer the size asked for sets the closest one it has: that one
+// is in force, and the log says which it is. A depth alone that differs is not reported.
+TEST_F(ModesTest, ASizeSetInsteadOfTheOneAskedForIsInForceAndLogged) {
+  struct Case {
+    fake::Mode setInstead;
+    ScreenMode inForce;
+    const char* line;  // after the FullScreen line; "" for none
+  };
+  const Case cases[] = {
+      {{1280, 1024, 32, 60}, {1280, 1024, 32, 60},
+       "GLwindow::SetScreen 800 x 600, 16 bit not offered: 1280 x 1024, 32 bit @ 60 Hz set instead \n\n"},
+      {{640, 480, 24, 75}, {640, 480, 24, 75},
+       "GLwindow::SetScreen 800 x 600, 16 bit not offered: 640 x 480, 24 bit @ 75 Hz set instead \n\n"},
+      {{800, 600, 24, 60}, {800, 600, 16, 0}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ModeText(c.setInstead));
+    TearDown();
+    SetUp();
+    AttachLog();
+    InitWindow();
+    fake::SetModeSetInstead(c.setInstead);
+    const size_t from = log.Text().size();  // the log outlives the cases
+    ASSERT_TRUE(window->FullScreen({800, 600, 16, 0}));
+    EXPECT_EQ(window->screen, c.inForce);
+    const std::string text = log.Text().substr(from);
+    const std::string asked = "GLwindow::FullScreen 800 x 600, 16 bit @ 0 Hz \n\n";
+    EXPECT_EQ(text.rfind(asked + c.line, 0), 0u) << text;
+    // Activation re-applies the mode in force: nothing more to report.
+    window->OnACTIVATEAPP(window->hWnd, 0, 0);
+    window->OnACTIVATEAPP(window->hWnd, 1, 0);
+    EXPECT_EQ(window->screen, c.inForce);
+    const std::string after = log.Text().substr(from + asked.size() + std::string(c.line).size());
+    EXPECT_EQ(after.find("not offered"), std::string::npos) << after;
+  }
+}
+
 TEST_F(ModesTest, SetScreenWithoutBitsChangesOnlyTheResolution) {
   fake::ClearCalls();
   ASSERT_TRUE(window->SetScreen({640, 480, 0, 0}));

@@ -74,6 +74,10 @@ void SetDisplayModes(const std::vector<Mode>& modes);
 void SetChangeDisplayResult(LONG result);
 // The mode in force (what GetDeviceCaps and ENUM_CURRENT_SETTINGS report).
 Mode CurrentMode();
+// A display that offers a mode only closest to the one asked for: every successful
+// ChangeDisplaySettings with a mode puts this one in force instead (width 0: the one
+// asked for, the default).
+void SetModeSetInstead(const Mode& mode);
 // Whether SetThreadExecutionState keeps the display on (the screen saver held off); false
 // after Reset. The hook, when set, is called with every continuous state set, after it is.
 bool DisplayRequired();

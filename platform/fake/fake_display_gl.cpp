@@ -18,6 +18,7 @@ void SetDesktopMode(const Mode& mode) {
 void SetDisplayModes(const std::vector<Mode>& modes) { State().modes = modes; }
 void SetChangeDisplayResult(LONG result) { State().changeResult = result; }
 Mode CurrentMode() { return State().current; }
+void SetModeSetInstead(const Mode& mode) { State().setInstead = mode; }
 bool DisplayRequired() { return State().displayRequired; }
 void SetDisplayRequiredHook(std::function<void(bool)> hook) { State().displayRequiredHook = std::move(hook); }
 
@@ -103,6 +104,7 @@ LONG ChangeDisplaySettings(DEVMODE* mode, DWORD flags) {
   if (mode->dmFields & DM_PELSHEIGHT) now.height = mode->dmPelsHeight;
   if (mode->dmFields & DM_BITSPERPEL) now.bits = mode->dmBitsPerPel;
   if (mode->dmFields & DM_DISPLAYFREQUENCY) now.frequency = mode->dmDisplayFrequency;
+  if (State().setInstead.width != 0) now = State().setInstead;
   return DISP_CHANGE_SUCCESSFUL;
 }
 

@@ -19,6 +19,7 @@ struct FakeState {
   Mode current{1024, 768, 16, 75};
   std::vector<Mode> modes{{640, 480, 16, 60}, {800, 600, 16, 60}, {1024, 768, 16, 75}};
   LONG changeResult = DISP_CHANGE_SUCCESSFUL;
+  Mode setInstead{};  // width 0: the requested mode
   bool displayRequired = false;
   std::function<void(bool)> displayRequiredHook;
   // windows

@@ -59,6 +59,14 @@ std::optional<SDL_DisplayMode> Closest(const DEVMODE& want, const SDL_DisplayMod
   return best;
 }
 
+// Whether the display lists the size asked for (any depth and rate).
+bool Offered(const DEVMODE& want) {
+  if (!(want.dmFields & DM_PELSWIDTH) || !(want.dmFields & DM_PELSHEIGHT)) return true;
+  for (const SDL_DisplayMode& mode : Modes())
+    if (static_cast<DWORD>(mode.w) == want.dmPelsWidth && static_cast<DWORD>(mode.h) == want.dmPelsHeight) return true;
+  return false;
+}
+
 void ApplyToWindows() {
   for (HWND w : core::Windows()) sdl_platform::ApplyFullscreen(w);
 }
@@ -70,7 +78,13 @@ BOOL EnumDisplaySettings(LPCSTR /*deviceName*/, DWORD modeNum, DEVMODE* mode) {
   SDL_DisplayMode found;
   int result = -1;
   if (modeNum == ENUM_CURRENT_SETTINGS) {
-    result = SDL_GetCurrentDisplayMode(0, &found);
+    // The mode in force: a changed one for fullscreen windows, otherwise the desktop's.
+    if (State().fullscreenMode) {
+      found = *State().fullscreenMode;
+      result = 0;
+    } else {
+      result = SDL_GetCurrentDisplayMode(0, &found);
+    }
   } else if (modeNum == ENUM_REGISTRY_SETTINGS) {
     result = SDL_GetDesktopDisplayMode(0, &found);
   } else {
@@ -93,6 +107,10 @@ LONG ChangeDisplaySettings(DEVMODE* mode, DWORD flags) {
   }
   if (flags & ~(CDS_FULLSCREEN | CDS_TEST | CDS_UPDATEREGISTRY)) return DISP_CHANGE_BADFLAGS;
   if (!sdl_platform::VideoReady()) return DISP_CHANGE_FAILED;
+  // A size not listed may have been added to the display since SDL read its modes. A
+  // fullscreen switch asks with no window open (the old one goes first), which is when
+  // the list can be read again.
+  if (!Offered(*mode) && !(flags & CDS_TEST)) sdl_platform::RestartVideo();
   SDL_DisplayMode current;
   if (SDL_GetDesktopDisplayMode(0, &current) != 0) return DISP_CHANGE_FAILED;
   std::optional<SDL_DisplayMode> closest = Closest(*mode, current);

@@ -48,6 +48,10 @@ struct SdlState {
 SdlState& State();
 // Starts SDL's video once; false (with the reason on standard error, once) when there is no display.
 bool VideoReady();
+// Starts SDL's video anew, so that it lists the display's modes again: SDL reads them once
+// and never sees a mode added since (xrandr). Only on X11, and only while the program has
+// no window and no OpenGL context, which die with the video; false when it did not.
+bool RestartVideo();
 NativeWindow* Native(HWND hWnd);
 SDL_Window* SdlWindow(HWND hWnd);
 HWND FromSdl(Uint32 windowId);

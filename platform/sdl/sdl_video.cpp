@@ -48,13 +48,8 @@ bool AskedForAWindowSystem(const char* asked) {
   return !Named(asked) || std::strcmp(asked, "x11") == 0 || std::strcmp(asked, "wayland") == 0;
 }
 
-}  // namespace
-
-bool VideoReady() {
-  SdlState& s = State();
-  if (s.videoTried) return s.videoReady;
-  s.videoTried = true;
-  InstallSignalHandling();
+// Starts SDL's video; false (with the reason on standard error) when there is no display.
+bool StartVideo() {
   // The program itself minimises a fullscreen window that loses the focus, and a window's
   // close or a signal is its own decision: SDL is told not to do either by itself.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -93,8 +88,32 @@ bool VideoReady() {
   // Without a driver the first OpenGL window fails and says why.
   SDL_GL_LoadLibrary(nullptr);
   InstallXErrorHandler();
-  s.videoReady = true;
   return true;
+}
+
+}  // namespace
+
+bool VideoReady() {
+  SdlState& s = State();
+  if (s.videoTried) return s.videoReady;
+  s.videoTried = true;
+  InstallSignalHandling();
+  s.videoReady = StartVideo();
+  return s.videoReady;
+}
+
+bool RestartVideo() {
+  SdlState& s = State();
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!s.videoReady || driver == nullptr || std::strcmp(driver, "x11") != 0 || !s.natives.empty() ||
+      !s.contexts.empty() || !core::Windows().empty()) {
+    return false;
+  }
+  s.fullscreenMode.reset();  // its driver data belong to the old list
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  s.videoReady = StartVideo();
+  if (s.videoReady && s.displayRequired) SDL_DisableScreenSaver();
+  return s.videoReady;
 }
 
 NativeWindow* Native(HWND hWnd) {

@@ -164,8 +164,52 @@ screen_saver() {
   saver_after_idle on "after the run"
 }
 
+# --- fullscreen sizes the display does not offer ----------------------------------------
+
+saved() {  # saved <line>: the settings file holds it, once the program has written it
+  for _ in $(seq 30); do
+    grep -qx -- "$1" "$zs_run/zoomscape.config" && head -n1 "$zs_run/zoomscape.config" | grep -q usage && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+root_size() { xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w "x" h}'; }
+
+fullscreen_modes() {
+  # The display offers 640 x 480 and 800 x 600 beside its own 1280 x 1024, not 1024 x 768.
+  printf 'FullScreen YES\nXRes 1024\n' >"$zs_run/zoomscape.config"
+  start_with_window
+  sleep 1.5  # the display settles in its new mode
+  zs_geometry "$window"
+  check "fullscreen on the closest size offered (window ${zs_width}x${zs_height}, screen $(root_size))" \
+    test "${zs_width}x${zs_height} $(root_size)" = "800x600 800x600"
+  check "the log names the size set instead" grep -qE \
+    '^GLwindow::SetScreen 1024 x 768, 16 bit not offered: 800 x 600, [0-9]+ bit @ [0-9]+ Hz set instead $' \
+    "$zs_run/zoomscape.log"
+  zs_menu_command 504
+  check "save settings keeps the size asked for" saved 'XRes         1024 '
+
+  # The size is added to the display while the program runs: the next switch finds it.
+  xrandr --newmode 1024x768 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync >/dev/null 2>&1
+  xrandr --addmode screen 1024x768 >/dev/null 2>&1
+  zs_menu_command 64
+  window=$(zs_wait_output 20 zs_main_window) || die "no window after the switch"
+  sleep 1
+  zs_geometry "$window"
+  check "the added size is used (window ${zs_width}x${zs_height}, screen $(root_size))" \
+    test "${zs_width}x${zs_height} $(root_size)" = "1024x768 1024x768"
+  check "only the first switch was replaced" test "$(grep -c 'not offered' "$zs_run/zoomscape.log")" -eq 1
+  rm -f "$zs_run/zoomscape.config"
+  zs_menu_command 504
+  check "save settings still writes 1024" saved 'XRes         1024 '
+  quit_by_escape
+  check "the desktop has its own size back" test "$(root_size)" = 1280x1024
+}
+
 case $scenario in
   screen-saver) screen_saver ;;
+  fullscreen-modes) fullscreen_modes ;;
   pointer-left-alone) pointer_left_alone ;;
   resized) resized ;;
   *) die "unknown scenario $scenario" ;;
