@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
 #include "platform/sdl/sdl_signals.h"
@@ -102,6 +105,16 @@ bool VideoReady() {
   return s.videoReady;
 }
 
+namespace {
+
+int KeepLoaded(dl_phdr_info* library, size_t, void*) {
+  if (library->dlpi_name != nullptr && library->dlpi_name[0] != '\0')
+    dlopen(library->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+
+}  // namespace
+
 bool RestartVideo() {
   SdlState& s = State();
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -110,6 +123,9 @@ bool RestartVideo() {
     return false;
   }
   s.fullscreenMode.reset();  // its driver data belong to the old list
+  // The end of SDL's video unloads the X libraries and the OpenGL driver, only for its
+  // start to load them again; they are kept loaded instead, with what they hold.
+  dl_iterate_phdr(KeepLoaded, nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   s.videoReady = StartVideo();
   if (s.videoReady && s.displayRequired) SDL_DisableScreenSaver();
