@@ -24,10 +24,14 @@ zs_box_window() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | head -n1
 zs_close_box() {  # zs_close_box <title> [seconds]: waits for the box and presses Return in it
   local w
   w=$(zs_wait_output "${2:-20}" zs_box_window "$1") || return 1
-  xdotool key --window "$w" Return
-  for _ in $(seq 50); do
-    [ -z "$(zs_box_window "$1")" ] && return 0
-    sleep 0.1
+  # A box that has just been mapped may not take keys yet (seen on a loaded machine): a
+  # Return it missed is pressed again.
+  for _ in $(seq 5); do
+    xdotool key --window "$w" Return
+    for _ in $(seq 20); do
+      [ -z "$(zs_box_window "$1")" ] && return 0
+      sleep 0.1
+    done
   done
   return 1
 }
