@@ -1,7 +1,8 @@
 # The command line and the files it chooses: plain C++ over the settings record, no
 # platform, no GL, so that its table of cases runs on its own.
 add_library(zs_command_line STATIC ${CMAKE_CURRENT_SOURCE_DIR}/command_line.cpp
-                                   ${CMAKE_CURRENT_SOURCE_DIR}/file_paths.cpp)
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/file_paths.cpp
+                                   ${CMAKE_CURRENT_SOURCE_DIR}/hack_options.cpp)
 target_link_libraries(zs_command_line PUBLIC zs_settings)
 
 if(ZOOMSCAPE_TESTS)

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/hack_options.h"
+
 #include <getopt.h>
 
 #include <cerrno>
@@ -213,6 +215,9 @@ const char* VersionText() { return kVersion; }
 
 CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options,
                                     std::string* error) {
+  if (IsHackCommandLine(argc, argv)) {
+    return ParseHackCommandLine(argc, argv, std::getenv("XSCREENSAVER_WINDOW"), options, error);
+  }
   *options = StartOptions{};
   // "+": no reordering, the first word that is not an option stops the scan; ":": a
   // missing value is told apart from an unknown option. optind 0 starts afresh.
@@ -265,7 +270,8 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
     case CommandLineOutcome::Help: std::fputs(kUsage, stdout); break;
     case CommandLineOutcome::Version: std::fputs(kVersion, stdout); break;
     case CommandLineOutcome::Bad:
-      std::fprintf(stderr, "zoomscape: %s\n%s", error.c_str(), kUsageHint);
+      // A screen saver shows a hack's standard error as it is: one line, no hint.
+      std::fprintf(stderr, "zoomscape: %s\n%s", error.c_str(), options.hack ? "" : kUsageHint);
       return 2;
   }
   // A help text that could not be written is a failure, as with any other output.

@@ -32,6 +32,22 @@ uint32_t NextSeed() {
 // Steers instead of the pointer when the command line asks; a fresh one for every build,
 // since it follows the picture of that build.
 bool steerByAutopilot = false;
+// Hack mode: drawn into the screen saver's window, hostWindow (0: the screen itself).
+bool hackMode = false;
+unsigned long hostWindow = 0;
+// Cycles a hack's start picture is grown by: the speck of the start fills the screen in
+// about five.
+constexpr uint32_t kHackGrownCycles = 6;
+
+// A failure: a box for the user at the desktop; on the screen saver's screen nobody may
+// answer one, so the line goes to standard error, where the screen saver reports it.
+void ShowFailure(HWND owner, const char* text, const char* caption) {
+  if (hackMode) {
+    std::fprintf(stderr, "zoomscape: %s\n", text);
+    return;
+  }
+  MessageBox(owner, text, caption, MB_OK);
+}
 Autopilot autopilot;
 
 // Set by every failure that ends the run: the program then exits with 1, not 0.
@@ -136,7 +152,7 @@ void LendWindowToZoomer() {
   // The first cycles after every build zoom into the centre. The engine is told to aim
   // there instead of the pointer being put there: the pointer is the user's, and may be
   // anywhere on the desktop, outside the window too.
-  zoomer.window.cursorHeld = zoomer.cycles < 3;
+  zoomer.window.cursorHeld = zoomer.cycles < 3 || (hackMode && !steerByAutopilot);
   zoomer.window.heldCursor = POINT{glwindow.width >> 1, glwindow.height >> 1};
   // The autopilot, when asked for, takes over from the pointer after those cycles.
   zoomer.window.autopilot = steerByAutopilot && !zoomer.window.cursorHeld ? &autopilot : nullptr;
@@ -165,7 +181,9 @@ bool SetDisplayMode(const Settings& s) {
   ClientSizeFor(s.XRes, &width, &height);
   const PIXELFORMATDESCRIPTOR request = PixelFormatRequest(s);
   glwindow.SetPixelFormatRequest(&request);
-  if (s.FullScreen != 0) {
+  if (hackMode) {
+    if (glwindow.Hosted(hostWindow)) return true;
+  } else if (s.FullScreen != 0) {
     const ScreenMode mode{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 16, 0};
     if (glwindow.FullScreen(mode)) {
       console.Printf("fullscreen %dx%d \n", width, height);
@@ -175,7 +193,7 @@ bool SetDisplayMode(const Settings& s) {
     console.Printf("windowed %dx%d \n", width, height);
     return true;
   }
-  MessageBox(nullptr, RecordText(), "zoomscape", MB_OK);
+  ShowFailure(nullptr, RecordText(), "zoomscape");
   return false;
 }
 
@@ -203,7 +221,7 @@ bool CreateZoomer(const Settings& s) {
   ClientSizeFor(s.XRes, &windowWidth, &windowHeight);
   PictureSizeFor(s.Detail, &pictureWidth, &pictureHeight);
   if (!zoomer.Create(windowWidth, windowHeight, pictureWidth, pictureHeight)) {
-    MessageBox(glwindow.hWnd, "Zoomer::Create() failure", "zoomscape error", MB_OK);
+    ShowFailure(glwindow.hWnd, "Zoomer::Create() failure", "zoomscape error");
     return false;
   }
   zoomer.SetSpeed(static_cast<uint32_t>(s.Speed));
@@ -211,6 +229,9 @@ bool CreateZoomer(const Settings& s) {
   zoomer.SetClockRate(static_cast<float>(s.Rate));
   zoomer.SetSync(static_cast<SyncMode>(s.Sync));
   zoomer.SetFilter(static_cast<FilterMode>(s.Filter));
+  // On the screen saver's screen the zoom opens on a grown picture, not on a speck that
+  // takes half a minute at 30 Hz to fill the screen.
+  if (hackMode) zoomer.GrowStart(kHackGrownCycles);
   return true;
 }
 
@@ -244,6 +265,8 @@ int RunZoomscape(const StartOptions& options) {
   MakeFolders(filePaths);
   startSeed = options.seed;
   steerByAutopilot = options.autopilot;
+  hackMode = options.hack;
+  hostWindow = static_cast<unsigned long>(options.hostWindow);
   logFile = filePaths.log.empty() ? nullptr : OpenLog(filePaths.log.c_str());
   const std::time_t start = std::time(nullptr);
   const char* when = std::ctime(&start);
@@ -262,12 +285,13 @@ int RunZoomscape(const StartOptions& options) {
   RegisterMenuResources();
   glwindow.EnumScreenModes();
   if (!glwindow.Init(WndProc, "zoomscape", "zoomscape_Icon", nullptr)) {
-    MessageBox(nullptr, RecordText(), "zoomscape", MB_OK);
+    ShowFailure(nullptr, RecordText(), "zoomscape");
     return 1;
   }
 
   SetDefaults(settings);
-  ReadConfig(settings, filePaths.config.c_str(), logFile);
+  // A hack takes its settings from its command line alone, and keeps no file.
+  if (!filePaths.config.empty()) ReadConfig(settings, filePaths.config.c_str(), logFile);
   options.presets.ApplyTo(settings);
   // A failed display set-up still tries the engine; the run ends at the quit message.
   if (!SetDisplayMode(settings)) QuitAfterFailure();

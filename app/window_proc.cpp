@@ -99,6 +99,7 @@ int SavedWidth() {
 // box and in the log, since otherwise the settings would be lost at the end of the run.
 void SaveSettings() {
   std::string reason;
+  if (filePaths.config.empty()) return;  // a hack keeps no settings file
   if (WriteConfig(settings, SavedWidth(), filePaths.config.c_str(), &reason)) return;
   const std::string text = "WriteConfig() failure: " + reason;
   if (logFile) {

@@ -77,7 +77,7 @@ bool GLwindow::Init(WNDPROC procedure, const char* newTitle, const char* iconNam
 }
 
 DWORD GLwindow::WindowStyle() const {
-  return fullScreen || desktopFullScreen ? kFullScreenStyle : kWindowedStyle;
+  return fullScreen || desktopFullScreen || hosted ? kFullScreenStyle : kWindowedStyle;
 }
 
 DWORD GLwindow::ExtendedStyle() const { return fullScreen ? WS_EX_TOPMOST : 0; }
@@ -181,6 +181,25 @@ bool GLwindow::Windowed(int clientWidth, int clientHeight) {
   }
   if (!Create(clientWidth, clientHeight)) {
     FailWithInner("Windowed");
+    return false;
+  }
+  return true;
+}
+
+bool GLwindow::Hosted(unsigned long host) {
+  if (log) std::fprintf(log, "GLwindow::Hosted 0x%lx \n\n", host);
+  Destroy();
+  if (fullScreen) ChangeDisplaySettings(nullptr, 0);
+  fullScreen = false;
+  desktopFullScreen = false;
+  if (!SetForeignHost(host)) {
+    Fail("Hosted", "the window to draw into is not there");
+    return false;
+  }
+  hosted = true;
+  // The size is the host's: the window system gives it as soon as the window is made.
+  if (!Create(1, 1)) {
+    FailWithInner("Hosted");
     return false;
   }
   return true;

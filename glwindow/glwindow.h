@@ -37,6 +37,9 @@ class GLwindow {
   // a windowed window only loses its frame and grows, keeping its OpenGL context; from a
   // fullscreen mode the desktop gets its mode back first.
   bool DesktopFullScreen();
+  // A window drawn into the window `host` of another program (a screen saver's; 0 for the
+  // screen's root window) at that window's size, following it; no frame, no mode change.
+  bool Hosted(unsigned long host);
   // Switches the display mode (resolution, and depth when bits is not 0). A display that
   // sets another size than the one asked for says so in the log; `screen` then holds it.
   bool SetScreen(const ScreenMode& mode);
@@ -91,6 +94,7 @@ class GLwindow {
   bool active = false;
   bool fullScreen = false;
   bool desktopFullScreen = false;  // covers the screen at the desktop's mode (no mode change)
+  bool hosted = false;             // drawn into another program's window
   bool destroying = false;
   WNDPROC wndProc = nullptr;
   const char* className = "GLwindow";

@@ -191,6 +191,14 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 // Creates a top-level window of a registered class; x, y, width, height are its outer rectangle (see AdjustWindowRect). Sends WM_CREATE before returning. Null when the class is unknown, the display cannot make windows, or WM_CREATE answered -1.
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+// Zoomscape's own, beside the Win32 calls, for running as a screen-saver hack: the windows
+// created from now on are realised on the existing window `id` of another program (an X
+// window id; 0 for the screen's root window) instead of new ones. Such a window is never
+// moved, resized, shown, hidden, restyled or destroyed by the program; its client area is
+// the foreign window's size and follows it (WM_SIZE); its owner takes its input; when it
+// goes, the program's windows get WM_CLOSE. FALSE (and nothing changes) when there is no
+// such window or the window system cannot lend one.
+BOOL SetForeignHost(unsigned long id);
 // Destroys a window, sending deactivation (if it was active) and WM_DESTROY first; FALSE for an unknown window.
 BOOL DestroyWindow(HWND hWnd);
 // TRUE while the handle names a live window.

@@ -72,6 +72,21 @@ bool Zoomer::Create(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
   return true;
 }
 
+void Zoomer::GrowStart(uint32_t count) {
+  if (!Built() || picture == nullptr || cycles != 0 || stripRow != 0) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    picture->SetFocus(static_cast<int32_t>(picture->width / 4),
+                      static_cast<int32_t>(picture->height / 4));
+    picture->Swap();
+    picture->Expand(0, halfHeight - 1);
+  }
+  picture->ConvertAll();
+  // Into the set the first cycle start brings to the front.
+  for (int row = 0; row < plane.rows; ++row) {
+    for (int column = 0; column < plane.columns; ++column) plane.UploadTile(column, row, picture);
+  }
+}
+
 void Zoomer::Destroy() {
   if (log != nullptr && cycles != 0) WriteStatistics();
   ResetStatistics();

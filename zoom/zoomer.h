@@ -63,6 +63,11 @@ class Zoomer {
   // resets them, and releases the plane and the curve.
   void Destroy();
 
+  // Right after Create: grows the start picture by `count` cycles into its centre without
+  // showing them, so that a run nobody watches begin (the screen saver) opens on a picture
+  // instead of a speck. Nothing is drawn; the first cycle shows the grown picture.
+  void GrowStart(uint32_t count);
+
   void SetSpeed(uint32_t value);    // clamped to 1..4, used from the next cycle
   void SetSteer(SteerMode mode);    // the path of the next cycle follows it
   void SetFilter(FilterMode mode);  // applied to every texture of both sets

@@ -68,6 +68,8 @@ class WindowSystem {
   // Turns waiting system input into queued messages; with wait, blocks until some comes.
   // Returns false when waiting is impossible (nothing could ever arrive).
   virtual bool Pump(bool /*wait*/) { return false; }
+  // SetForeignHost: whether the window system can lend that window.
+  virtual bool ForeignHost(unsigned long /*id*/) { return false; }
 };
 
 // The backend's window system, defined once by each backend.

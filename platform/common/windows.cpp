@@ -204,6 +204,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   return core::IsLive(w) ? w : nullptr;
 }
 
+BOOL SetForeignHost(unsigned long id) {
+  Backend().Note("SetForeignHost", core::Hex(static_cast<DWORD>(id)));
+  return Backend().ForeignHost(id) ? TRUE : FALSE;
+}
+
 BOOL DestroyWindow(HWND hWnd) {
   if (!core::IsLive(hWnd) || hWnd->beingDestroyed) return FALSE;
   Backend().Note("DestroyWindow", "");

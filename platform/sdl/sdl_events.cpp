@@ -146,6 +146,16 @@ void WindowEvent(const SDL_WindowEvent& event) {
 }  // namespace
 
 void Translate(const SDL_Event& event) {
+  // On another program's window (a screen saver's) the keys and the pointer are its
+  // owner's business: they end the saver there, and nothing here acts on them.
+  if (State().foreignHost) {
+    switch (event.type) {
+      case SDL_KEYDOWN: case SDL_KEYUP: case SDL_TEXTINPUT:
+      case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION: case SDL_MOUSEWHEEL:
+        return;
+      default: break;
+    }
+  }
   switch (event.type) {
     case SDL_KEYDOWN: Key(event.key, true); break;
     case SDL_KEYUP: Key(event.key, false); break;

@@ -39,6 +39,7 @@ pid_t mainProcess = 0;
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t endSignal = 0;     // the request to end, by its signal
 volatile sig_atomic_t fatalSignal = 0;   // the signal being died of
+volatile sig_atomic_t endIsNormal = 0;   // a request to end is the normal way out (a hack)
 std::atomic<bool> boxOpen{false};
 char alternateStack[64 * 1024];           // a stack overflow still runs its handler
 
@@ -150,7 +151,7 @@ void InChild() {
 // After the program's own shutdown (the desktop mode back, the log closed) a request to
 // end still ends the process by its signal.
 void EndByRequestedSignal() {
-  if (endSignal != 0 && getpid() == mainProcess) DieBy(endSignal);
+  if (endSignal != 0 && !endIsNormal && getpid() == mainProcess) DieBy(endSignal);
 }
 
 void Handle(int signal, void (*handler)(int), bool keepIgnored) {
@@ -198,6 +199,8 @@ void InstallSignalHandling() {
 }
 
 bool TerminationRequested() { return endSignal != 0; }
+
+void EndRequestsEndNormally() { endIsNormal = 1; }
 
 void MessageBoxOpening() {
   if (boxProcess != nullptr) boxProcess->store(0);

@@ -11,6 +11,11 @@ namespace sdl_platform {
 // with ignored (nohup) stays ignored.
 void InstallSignalHandling();
 
+// A screen saver ends its hack by SIGTERM as the normal way out: from now on a request to
+// end, once the program has shut down, ends the process with the program's own status
+// instead of by the signal.
+void EndRequestsEndNormally();
+
 // A request to end has arrived (from the main thread's point of view).
 bool TerminationRequested();
 

@@ -27,6 +27,10 @@ struct NativeWindow {
   bool opengl = false;
   PIXELFORMATDESCRIPTOR actual{};      // the format the context really has (opengl only)
   PlatformGLContext* unclaimed = nullptr;  // the context made to learn the format, not yet handed out
+  // Another program's window (a screen saver's), drawn into but never moved, resized,
+  // shown, hidden or destroyed; its owner takes its input.
+  bool foreign = false;
+  bool foreignGone = false;
 };
 
 struct SdlState {
@@ -41,6 +45,8 @@ struct SdlState {
   PlatformGLContext* current = nullptr;
   // The program asked to keep the display on (the screen saver held off).
   bool displayRequired = false;
+  // The foreign window the program's windows are realised on (SetForeignHost), if any.
+  std::optional<unsigned long> foreignHost;
   bool consoleAttached = false;
   bool consoleFreed = false;
 };
@@ -58,6 +64,12 @@ HWND FromSdl(Uint32 windowId);
 // Makes the real window for a window that has none yet (opengl: with the format's GL attributes).
 bool MakeNative(HWND hWnd, bool opengl, int pixelFormat);
 void DestroyNative(HWND hWnd);
+// SetForeignHost: the window is there and watched from now on.
+bool SetForeignHostWindow(unsigned long id);
+// Realises a window on the foreign host window instead of a new one.
+SDL_Window* AdoptForeign(HWND hWnd, bool opengl);
+// Follows the foreign host's size and, once it is gone, asks every window to close.
+void FollowForeign();
 // Puts a window in or out of fullscreen as its style and the display mode in force say.
 void ApplyFullscreen(HWND hWnd);
 // Turns one SDL event into messages.

@@ -190,15 +190,18 @@ bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
   if (!VideoReady()) return false;
   if (opengl) SetGLAttributes(Formats()[pixelFormat - 1]);
   const RECT& c = hWnd->client;
-  SDL_Window* window = SDL_CreateWindow(hWnd->title.c_str(), c.left, c.top, std::max<LONG>(c.right - c.left, 1),
-                                        std::max<LONG>(c.bottom - c.top, 1), WindowFlags(hWnd, opengl));
+  const bool foreign = State().foreignHost.has_value();
+  SDL_Window* window = foreign ? AdoptForeign(hWnd, opengl)
+                               : SDL_CreateWindow(hWnd->title.c_str(), c.left, c.top, std::max<LONG>(c.right - c.left, 1),
+                                                  std::max<LONG>(c.bottom - c.top, 1), WindowFlags(hWnd, opengl));
   if (window == nullptr) {
-    std::fprintf(stderr, opengl ? "no OpenGL window: %s\n" : "no window: %s\n", SDL_GetError());
+    if (!foreign) std::fprintf(stderr, opengl ? "no OpenGL window: %s\n" : "no window: %s\n", SDL_GetError());
     return false;
   }
   auto native = std::make_unique<NativeWindow>();
   native->window = window;
   native->opengl = opengl;
+  native->foreign = foreign;
   if (opengl) {
     // X11 fixes a window's visual when it is made, and SDL tells what a context really got
     // only once one exists: make the context now and hand it out at wglCreateContext.
@@ -207,7 +210,7 @@ bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
       std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
-      SDL_DestroyWindow(window);
+      SDL_DestroyWindow(window);  // of a foreign window, only SDL's record of it goes
       return false;
     }
     native->actual = DescribeCurrentContext();
@@ -222,9 +225,11 @@ bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
       SDL_GL_MakeCurrent(window, nullptr);
     }
   }
-  SetIcon(hWnd, window);
   hWnd->native = native.get();
   State().natives.push_back(std::move(native));
+  // The owner's window keeps its icon, its place on the screen and its visibility.
+  if (foreign) return true;
+  SetIcon(hWnd, window);
   ApplyFullscreen(hWnd);
   if (hWnd->visible) {
     SDL_ShowWindow(window);
@@ -271,7 +276,7 @@ bool CoversTheDesktop(HWND hWnd) {
 
 void ApplyFullscreen(HWND hWnd) {
   SDL_Window* window = SdlWindow(hWnd);
-  if (window == nullptr) return;
+  if (window == nullptr || Native(hWnd)->foreign) return;
   const bool wanted = (hWnd->style & WS_POPUP) && State().fullscreenMode.has_value();
   const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
   if (CoversTheDesktop(hWnd)) {
@@ -306,7 +311,7 @@ class SdlWindowSystem : public core::WindowSystem {
   void Shown(PlatformWindow& w, int command) override {
     if (w.native == nullptr && w.visible && !MakeNative(&w, false, 0)) return;
     SDL_Window* window = SdlWindow(&w);
-    if (window == nullptr) return;
+    if (window == nullptr || Native(&w)->foreign) return;
     switch (command) {
       case SW_HIDE:
         SDL_HideWindow(window);
@@ -331,6 +336,7 @@ class SdlWindowSystem : public core::WindowSystem {
 
   void Moved(PlatformWindow& w) override {
     SDL_Window* window = SdlWindow(&w);
+    if (window != nullptr && Native(&w)->foreign) return;
     if (window != nullptr && CoversTheDesktop(&w)) {
       ApplyFullscreen(&w);
       return;
@@ -345,12 +351,13 @@ class SdlWindowSystem : public core::WindowSystem {
   }
 
   void TitleChanged(PlatformWindow& w) override {
-    if (SDL_Window* window = SdlWindow(&w)) SDL_SetWindowTitle(window, w.title.c_str());
+    SDL_Window* window = SdlWindow(&w);
+    if (window != nullptr && !Native(&w)->foreign) SDL_SetWindowTitle(window, w.title.c_str());
   }
 
   void StyleChanged(PlatformWindow& w) override {
     SDL_Window* window = SdlWindow(&w);
-    if (window == nullptr) return;
+    if (window == nullptr || Native(&w)->foreign) return;
     SDL_SetWindowBordered(window, (w.style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(window, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(window, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
@@ -359,7 +366,7 @@ class SdlWindowSystem : public core::WindowSystem {
 
   void Focused(PlatformWindow& w) override {
     SDL_Window* window = SdlWindow(&w);
-    if (window == nullptr || SDL_GetKeyboardFocus() == window || !w.visible || w.minimized) return;
+    if (window == nullptr || Native(&w)->foreign || SDL_GetKeyboardFocus() == window || !w.visible || w.minimized) return;
     // X refuses the focus to a window that is not viewable, and a minimised one is not,
     // whatever SDL has heard so far: its frame is unmapped by the window manager.
     if (CanTakeFocus(window)) SDL_SetWindowInputFocus(window);
@@ -367,15 +374,19 @@ class SdlWindowSystem : public core::WindowSystem {
 
   void Destroyed(PlatformWindow& w) override { DestroyNative(&w); }
 
+  bool ForeignHost(unsigned long id) override { return SetForeignHostWindow(id); }
+
   bool Pump(bool wait) override {
     DeliverEndRequest();
     if (!VideoReady()) return false;
+    FollowForeign();
     SDL_Event event;
     if (wait) {
       if (SDL_WaitEvent(&event) == 0) return false;
       Translate(event);
     }
     while (SDL_PollEvent(&event)) Translate(event);
+    FollowForeign();
     DeliverEndRequest();
     return true;
   }

@@ -21,8 +21,11 @@ namespace {
 // manager has just hidden, say) is not worth the run: it is written down and forgotten.
 constexpr int kErrorsShown = 20;
 int errorsSeen = 0;
+// The foreign window a hack draws into: errors about it are expected once it is gone.
+XID quietAbout = 0;
 
 int KeepRunning(Display* display, XErrorEvent* event) {
+  if (quietAbout != 0 && event->resourceid == quietAbout) return 0;
   if (++errorsSeen > kErrorsShown) return 0;
   char what[160] = "";
   char request[80] = "";
@@ -144,6 +147,42 @@ bool CanTakeFocus(SDL_Window* window) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) == 0) return false;
   return attributes.map_state == IsViewable;
+}
+
+namespace {
+Display* watch = nullptr;  // ours alone, for the foreign window's structure events
+Window watched = 0;
+}  // namespace
+
+bool WatchForeignWindow(unsigned long* id, int* width, int* height) {
+  if (!OnX11()) return false;
+  if (watch == nullptr) watch = XOpenDisplay(nullptr);
+  if (watch == nullptr) return false;
+  const Window window = *id != 0 ? static_cast<Window>(*id) : DefaultRootWindow(watch);
+  quietAbout = window;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(watch, window, &attributes) == 0) return false;
+  XSelectInput(watch, window, StructureNotifyMask);
+  XSync(watch, False);
+  watched = window;
+  *id = window;
+  *width = attributes.width;
+  *height = attributes.height;
+  return true;
+}
+
+void PollForeignWindow(int* width, int* height, bool* gone) {
+  if (watch == nullptr || watched == 0) return;
+  while (XPending(watch) > 0) {
+    XEvent event;
+    XNextEvent(watch, &event);
+    if (event.type == ConfigureNotify && event.xconfigure.window == watched) {
+      *width = event.xconfigure.width;
+      *height = event.xconfigure.height;
+    } else if (event.type == DestroyNotify && event.xdestroywindow.window == watched) {
+      *gone = true;
+    }
+  }
 }
 
 void ModeChangeStarting(SDL_Window* window) {

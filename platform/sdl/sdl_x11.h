@@ -22,6 +22,14 @@ bool CanTakeFocus(SDL_Window* window);
 void ModeChangeStarting(SDL_Window* window);
 void ModeChangeDone(bool desktopMode);
 
+// The window of another program that a screen-saver hack draws into, watched on a
+// connection of the layer's own for its size and its end. *id 0 means the screen's root
+// window and becomes its id. False (quietly) when there is no such window. X errors about
+// the watched window are not shown: it may go at any moment, and that is no fault.
+bool WatchForeignWindow(unsigned long* id, int* width, int* height);
+// What the watched window did since the last call: its new size, or that it is gone.
+void PollForeignWindow(int* width, int* height, bool* gone);
+
 // From a crash or termination signal handler: puts the desktop's configuration back if the
 // display is not in it. Uses only what ModeChangeStarting prepared: no allocation, and a
 // connection nothing else writes to.

@@ -1,0 +1,171 @@
+#include "app/hack_options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "zoom/modes.h"
+
+namespace {
+
+// "-name" or "--name" to "name"; null for a word that is no option.
+const char* OptionName(const char* word) {
+  if (word[0] != '-') return nullptr;
+  return word[1] == '-' ? word + 2 : word + 1;
+}
+
+bool ParseRange(const char* text, unsigned long low, unsigned long high, unsigned long* value) {
+  if (text[0] < '0' || text[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  *value = static_cast<unsigned long>(v);
+  return true;
+}
+
+bool Pick(const char* text, const char* const* names, int count, int* index) {
+  for (int i = 0; i < count; ++i) {
+    if (std::strcmp(text, names[i]) == 0) {
+      *index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// One option with its value; false when the value is bad.
+bool TakeValue(const std::string& name, const char* value, StartOptions* options) {
+  unsigned long number = 0;
+  int index = 0;
+  static const char* const kDetails[] = {"low", "medium", "high"};
+  static const char* const kSteers[] = {"linear", "curved"};
+  static const char* const kFilters[] = {"nearest", "linear"};
+  if (name == "window-id") return ParseWindowId(value, &options->hostWindow);
+  if (name == "speed") {
+    if (!ParseRange(value, 1, 4, &number)) return false;
+    options->presets.Speed = static_cast<int32_t>(number);
+  } else if (name == "detail") {
+    if (!Pick(value, kDetails, 3, &index)) return false;
+    options->presets.Detail = index;
+  } else if (name == "steer") {
+    if (!Pick(value, kSteers, 2, &index)) return false;
+    options->presets.Steer = index + 1;  // linear 1, curved 2
+  } else if (name == "filter") {
+    if (!Pick(value, kFilters, 2, &index)) return false;
+    options->presets.Filter = index + 1;  // nearest 1, linear 2
+  } else if (name == "fps") {
+    if (!ParseRange(value, 1, 1000, &number)) return false;
+    options->presets.Rate = static_cast<int32_t>(number);
+  } else if (name == "seed") {
+    if (!ParseRange(value, 0, 4294967295ul, &number)) return false;
+    options->seed = static_cast<uint32_t>(number);
+  } else if (name == "log") {
+    if (*value == '\0') return false;
+    options->logFile = value;
+    options->noLog = false;
+  }
+  return true;
+}
+
+bool TakesValue(const std::string& name) {
+  static const char* const kWithValue[] = {"window-id", "speed", "detail", "steer",
+                                           "filter",    "fps",   "seed",   "log"};
+  for (const char* n : kWithValue) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseWindowId(const char* text, uint64_t* id) {
+  int base = 10;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text += 2;
+  }
+  if (!std::isxdigit(static_cast<unsigned char>(text[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, base);
+  if (errno != 0 || *end != '\0' || v == 0 || v > 0xffffffffull) return false;
+  *id = v;
+  return true;
+}
+
+bool IsHackCommandLine(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char* name = OptionName(argv[i]);
+    if (name == nullptr) continue;
+    if (std::strcmp(name, "root") == 0 || std::strcmp(name, "window-id") == 0 ||
+        std::strncmp(name, "window-id=", 10) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+CommandLineOutcome ParseHackCommandLine(int argc, char** argv, const char* screensaverWindow,
+                                        StartOptions* options, std::string* error) {
+  *options = StartOptions{};
+  options->hack = true;
+  options->noGuide = true;
+  options->autopilot = true;
+  // A hack spends its time asleep: clock pacing at 30 Hz unless the dialog says otherwise.
+  options->presets.Sync = static_cast<int32_t>(SyncMode::CLOCK);
+  options->presets.Rate = 30;
+  options->noLog = true;
+  bool root = false, windowGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* word = argv[i];
+    const char* bare = OptionName(word);
+    if (bare == nullptr) {
+      *error = std::string("unexpected argument '") + word + "'";
+      return CommandLineOutcome::Bad;
+    }
+    std::string name = bare;
+    const char* value = nullptr;
+    const size_t equals = name.find('=');
+    if (equals != std::string::npos) {
+      value = bare + equals + 1;
+      name.resize(equals);
+    }
+    if (name == "root" || name == "autopilot" || name == "no-autopilot") {
+      if (value != nullptr) {
+        *error = std::string("option '") + word + "' takes no value";
+        return CommandLineOutcome::Bad;
+      }
+      if (name == "root") root = true;
+      else options->autopilot = name == "autopilot";
+      continue;
+    }
+    if (!TakesValue(name)) {
+      *error = std::string("unknown option '") + word + "'";
+      return CommandLineOutcome::Bad;
+    }
+    if (value == nullptr) {
+      if (i + 1 >= argc) {
+        *error = std::string("option '") + word + "' needs a value";
+        return CommandLineOutcome::Bad;
+      }
+      value = argv[++i];
+    }
+    if (!TakeValue(name, value, options)) {
+      *error = std::string("invalid value '") + value + "' for -" + name;
+      return CommandLineOutcome::Bad;
+    }
+    windowGiven = windowGiven || name == "window-id";
+  }
+  // -root: the screen saver's window when it names one, else the screen itself (0).
+  if (root && !windowGiven) {
+    options->hostWindow = 0;
+    if (screensaverWindow != nullptr && *screensaverWindow != '\0' &&
+        !ParseWindowId(screensaverWindow, &options->hostWindow)) {
+      *error = std::string("invalid XSCREENSAVER_WINDOW '") + screensaverWindow + "'";
+      return CommandLineOutcome::Bad;
+    }
+  }
+  return CommandLineOutcome::Run;
+}

@@ -1,0 +1,79 @@
+// A screen-saver hack's window: another program's X window, wrapped by SDL so that the
+// program's window and its OpenGL context live on it. The window is its owner's: it is
+// never moved, resized, mapped or destroyed here, only drawn into and watched, so that
+// the program can follow its size and end quietly when it goes.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/common/core_state.h"
+#include "platform/sdl/sdl_signals.h"
+#include "platform/sdl/sdl_state.h"
+#include "platform/sdl/sdl_x11.h"
+
+namespace sdl_platform {
+namespace {
+
+int hostWidth = 0;
+int hostHeight = 0;
+
+}  // namespace
+
+bool SetForeignHostWindow(unsigned long id) {
+  if (!VideoReady()) return false;
+  unsigned long window = id;
+  int width = 0, height = 0;
+  if (!WatchForeignWindow(&window, &width, &height)) return false;
+  State().foreignHost = window;
+  EndRequestsEndNormally();
+  hostWidth = width;
+  hostHeight = height;
+  return true;
+}
+
+SDL_Window* AdoptForeign(HWND hWnd, bool opengl) {
+  // Without the hint SDL would take the window for one to draw into with its renderer and
+  // refuse an OpenGL context on it.
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, opengl ? "1" : "0");
+  const uintptr_t id = *State().foreignHost;
+  SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
+  if (window == nullptr) {
+    std::fprintf(stderr, "no window: the window 0x%lx cannot be drawn into: %s\n",
+                 static_cast<unsigned long>(id), SDL_GetError());
+    return nullptr;
+  }
+  core::SystemMoved(hWnd, 0, 0);
+  core::SystemResized(hWnd, hostWidth, hostHeight);
+  return window;
+}
+
+void FollowForeign() {
+  SdlState& s = State();
+  if (!s.foreignHost) return;
+  int width = hostWidth, height = hostHeight;
+  bool gone = false;
+  PollForeignWindow(&width, &height, &gone);
+  if (gone) {
+    // Nothing may be drawn into it any more; the windows close as if their owner said so.
+    s.foreignHost.reset();
+    for (HWND w : core::Windows()) {
+      if (NativeWindow* native = Native(w); native != nullptr && native->foreign) {
+        native->foreignGone = true;
+      }
+      core::Post(w, WM_CLOSE, 0, 0);
+    }
+    return;
+  }
+  if (width == hostWidth && height == hostHeight) return;
+  hostWidth = width;
+  hostHeight = height;
+  for (HWND w : core::Windows()) {
+    if (NativeWindow* native = Native(w); native != nullptr && native->foreign) {
+      core::SystemResized(w, width, height);
+    }
+  }
+}
+
+}  // namespace sdl_platform
