@@ -34,6 +34,10 @@ const char kUsage[] =
     "  --no-guide            start without the guide\n"
     "  --autopilot           steer by itself toward the detail of the picture\n"
     "  --user-dirs           the settings and the log in the user's own folders\n"
+    "  --root                as a screen saver: on its window, else the whole screen\n"
+    "  --window-id ID        as a screen saver: on the window ID (decimal or 0x hex)\n"
+    "  --fps N               as a screen saver: frame rate, 1 to 1000 (default 30)\n"
+    "  --no-autopilot        as a screen saver: zoom into the centre instead\n"
     "  -h, --help            show this help and end\n"
     "  --version             show the version and end\n"
     "\n"
@@ -42,7 +46,11 @@ const char kUsage[] =
     "~/.local/state/zoomscape); missing folders are made for the user alone.\n"
     "RATE is in Hz, 1 to 1000 (clock alone keeps the rate of the settings file).\n"
     "Options override the settings file for this run; \"save settings\" writes what\n"
-    "is in force. A bad option or value ends with exit status 2.\n";
+    "is in force. A bad option or value ends with exit status 2.\n"
+    "With --root or --window-id Zoomscape is a screen-saver hack: the autopilot\n"
+    "steers, at 30 frames a second, with no guide, menu, keys, settings file or log;\n"
+    "it takes only --speed, --detail, --steer, --filter, --fps, --seed, --log,\n"
+    "--autopilot and --no-autopilot, also with one dash (-speed 3).\n";
 
 const char kVersion[] = "zoomscape 2.0b\n";
 

@@ -12,12 +12,14 @@
 #include <functional>
 #include <regex>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/file_paths.h"
+#include "app/hack_options.h"
 
 namespace {
 
@@ -364,6 +366,125 @@ TEST(CommandLineText, TheManualPageListsTheHelpsOptionsInTheSameWords) {
   ASSERT_GT(optionLines, 10u);
   ASSERT_EQ(help.size(), optionLines) << UsageText();
   EXPECT_EQ(Describe(ManualOptions(page)), Describe(help));
+}
+
+}  // namespace
+
+namespace {
+
+Parsed ParseHack(std::vector<std::string> args, const char* screensaverWindow = nullptr) {
+  args.insert(args.begin(), "zoomscape");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  Parsed p{};
+  p.outcome = ParseHackCommandLine(static_cast<int>(args.size()), argv.data(), screensaverWindow,
+                                   &p.options, &p.error);
+  return p;
+}
+
+// What every hack command line starts from: the autopilot, 30 Hz clock pacing, no guide and
+// no log, drawn on the screen (0) unless a window is named.
+StartOptions HackDefaults() {
+  StartOptions o;
+  o.hack = true;
+  o.noGuide = true;
+  o.autopilot = true;
+  o.noLog = true;
+  o.presets.Sync = 1;  // clock
+  o.presets.Rate = 30;
+  return o;
+}
+
+TEST(HackCommandLine, RootOrAWindowIdMakesAHack) {
+  const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+      {{"-root"}, true},
+      {{"--root"}, true},
+      {{"-speed", "3", "-window-id", "0x1a00004"}, true},
+      {{"--window-id=77"}, true},
+      {{"--speed", "3"}, false},
+      {{"--autopilot"}, false},
+      {{"--no-guide", "--log", "-root-file"}, false},
+  };
+  for (const auto& [args, hack] : cases) {
+    EXPECT_EQ(Parse(args).options.hack, hack) << Show(args);
+  }
+}
+
+TEST(HackCommandLine, OptionsAsTheSettingsDialogWritesThem) {
+  using Change = std::function<void(StartOptions&)>;
+  const std::vector<std::tuple<std::vector<std::string>, const char*, Change>> cases = {
+      {{"-root"}, nullptr, [](StartOptions&) {}},
+      {{"-root"}, "", [](StartOptions&) {}},
+      {{"-root"}, "0x3e00007", [](StartOptions& o) { o.hostWindow = 0x3e00007; }},
+      {{"-root"}, "65011719", [](StartOptions& o) { o.hostWindow = 65011719; }},
+      // The window named on the command line wins over the screen saver's variable.
+      {{"-root", "-window-id", "0x200001"}, "0x3e00007", [](StartOptions& o) { o.hostWindow = 0x200001; }},
+      {{"-window-id", "2097153"}, nullptr, [](StartOptions& o) { o.hostWindow = 2097153; }},
+      {{"--window-id=0X2A"}, nullptr, [](StartOptions& o) { o.hostWindow = 42; }},
+      {{"-root", "-speed", "4"}, nullptr, [](StartOptions& o) { o.presets.Speed = 4; }},
+      {{"-root", "--speed=1"}, nullptr, [](StartOptions& o) { o.presets.Speed = 1; }},
+      {{"-root", "-detail", "high"}, nullptr, [](StartOptions& o) { o.presets.Detail = 2; }},
+      {{"-root", "-detail", "medium"}, nullptr, [](StartOptions& o) { o.presets.Detail = 1; }},
+      {{"-root", "-steer", "curved"}, nullptr, [](StartOptions& o) { o.presets.Steer = 2; }},
+      {{"-root", "-steer", "linear"}, nullptr, [](StartOptions& o) { o.presets.Steer = 1; }},
+      {{"-root", "-filter", "linear"}, nullptr, [](StartOptions& o) { o.presets.Filter = 2; }},
+      {{"-root", "-filter", "nearest"}, nullptr, [](StartOptions& o) { o.presets.Filter = 1; }},
+      {{"-root", "-fps", "60"}, nullptr, [](StartOptions& o) { o.presets.Rate = 60; }},
+      {{"-root", "-no-autopilot"}, nullptr, [](StartOptions& o) { o.autopilot = false; }},
+      {{"-root", "-no-autopilot", "-autopilot"}, nullptr, [](StartOptions&) {}},
+      {{"-root", "-seed", "4294967295"}, nullptr, [](StartOptions& o) { o.seed = 4294967295u; }},
+      {{"-root", "-log", "saver.log"}, nullptr,
+       [](StartOptions& o) { o.logFile = "saver.log", o.noLog = false; }},
+  };
+  for (const auto& [args, variable, change] : cases) {
+    const Parsed p = ParseHack(args, variable);
+    StartOptions expected = HackDefaults();
+    change(expected);
+    EXPECT_EQ(p.outcome, CommandLineOutcome::Run) << Show(args) << p.error;
+    EXPECT_TRUE(p.options == expected) << Show(args);
+  }
+}
+
+TEST(HackCommandLine, ABadOptionIsOneLineNamingIt) {
+  const std::vector<std::tuple<std::vector<std::string>, const char*, std::string>> cases = {
+      {{"-root", "-bogus"}, nullptr, "unknown option '-bogus'"},
+      {{"-root", "--windowed", "640x480"}, nullptr, "unknown option '--windowed'"},
+      {{"-root", "-speed", "5"}, nullptr, "invalid value '5' for -speed"},
+      {{"-root", "-speed", "0"}, nullptr, "invalid value '0' for -speed"},
+      {{"-root", "-speed"}, nullptr, "option '-speed' needs a value"},
+      {{"-root", "-detail", "ultra"}, nullptr, "invalid value 'ultra' for -detail"},
+      {{"-root", "-steer", "Curved"}, nullptr, "invalid value 'Curved' for -steer"},
+      {{"-root", "-filter", "bilinear"}, nullptr, "invalid value 'bilinear' for -filter"},
+      {{"-root", "-fps", "0"}, nullptr, "invalid value '0' for -fps"},
+      {{"-root", "-fps", "1001"}, nullptr, "invalid value '1001' for -fps"},
+      {{"-root", "-seed", "-1"}, nullptr, "invalid value '-1' for -seed"},
+      {{"-root", "-log", ""}, nullptr, "invalid value '' for -log"},
+      {{"-window-id", "0"}, nullptr, "invalid value '0' for -window-id"},
+      {{"-window-id", "0x"}, nullptr, "invalid value '0x' for -window-id"},
+      {{"-window-id", "12ab"}, nullptr, "invalid value '12ab' for -window-id"},
+      {{"-window-id", "-5"}, nullptr, "invalid value '-5' for -window-id"},
+      {{"-window-id", "0x100000000"}, nullptr, "invalid value '0x100000000' for -window-id"},
+      {{"-root=yes"}, nullptr, "option '-root=yes' takes no value"},
+      {{"-root", "extra"}, nullptr, "unexpected argument 'extra'"},
+      {{"-root"}, "window", "invalid XSCREENSAVER_WINDOW 'window'"},
+  };
+  for (const auto& [args, variable, error] : cases) {
+    const Parsed p = ParseHack(args, variable);
+    EXPECT_EQ(p.outcome, CommandLineOutcome::Bad) << Show(args);
+    EXPECT_EQ(p.error, error) << Show(args);
+  }
+}
+
+// A hack keeps no settings file, and a log only when asked for one.
+TEST(HackCommandLine, NoSettingsFileAndALogOnlyWhenAsked) {
+  const auto env = [](const char*) -> const char* { return nullptr; };
+  const FilePaths quiet = DecideFilePaths(ParseHack({"-root"}).options, env);
+  EXPECT_EQ(quiet.config, "");
+  EXPECT_EQ(quiet.log, "");
+  const FilePaths logged = DecideFilePaths(ParseHack({"-root", "-log", "/tmp/s.log"}).options, env);
+  EXPECT_EQ(logged.config, "");
+  EXPECT_EQ(logged.log, "/tmp/s.log");
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ expect 2 "" "zoomscape: option '--seed' needs a value
 $hint" -- --no-guide --seed
 expect 2 "" "zoomscape: unexpected argument 'zoomscape.config'
 $hint" -- zoomscape.config
+# As a screen-saver hack: one line, which the screen saver shows as it is, and status 2.
+expect 2 "" "zoomscape: unknown option '-bogus'" -- -root -bogus
+expect 2 "" "zoomscape: invalid value '7' for -speed" -- -window-id 0x400001 -speed 7
+expect 2 "" "zoomscape: unknown option '--windowed'" -- --root --windowed 640x480
+XSCREENSAVER_WINDOW=pane expect 2 "" "zoomscape: invalid XSCREENSAVER_WINDOW 'pane'" -- -root
 
 # Help that cannot be written is not a success.
 timeout 20 "$program" --help >/dev/full 2>/dev/null
