@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Zoomscape as a screen-saver hack on a private X server (platform/tests/with_xvfb.sh):
+#   hack.sh <zoomscape> <host_window> window-id   drawn into a window this test makes
+#   hack.sh <zoomscape> <host_window> root        -root without XSCREENSAVER_WINDOW
+# It draws a zoom that is neither black nor flat and changes, leaves the window as it
+# found it (size, place, mapped), follows its size, acts on no key, writes no file, ends
+# within a second of SIGTERM with status 0 and nothing left, and ends quietly when the
+# window goes.
+set -u
+program=$1
+host_program=$2
+scenario=$3
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../faults/drive.sh
+. "$here/../faults/drive.sh"
+failures=0
+run=$(mktemp -d "${TMPDIR:-/tmp}/zs-hack.XXXXXX")
+host_pid=""
+cleanup() {
+  zs_kill
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
+  rm -rf "$run"
+}
+trap cleanup EXIT
+cd "$run" || exit 1
+
+# The grey spread of a window's picture (0..255) and a digest of its pixels.
+grey_spread() { import -window "$1" -colorspace gray -format '%[fx:round(standard_deviation*255)]' info: 2>/dev/null; }
+digest() { import -window "$1" rgb:- 2>/dev/null | md5sum | cut -c1-32; }
+geometry() { xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} /Map State/{m=$NF} END{print x","y" "w"x"h" "m}'; }
+windows_now() { xwininfo -root -tree 2>/dev/null | grep -c '^ *0x'; }
+
+start_hack() {  # start_hack <arguments...>: the program in the background, in $run
+  "$program" "$@" >"$run/out.txt" 2>"$run/err.txt" &
+  zs_pid=$!
+}
+
+# Waits up to $1 seconds for a picture with some spread on window $2; prints the spread.
+wait_for_zoom() {
+  local spread=0
+  for _ in $(seq $(($1 * 2))); do
+    spread=$(grey_spread "$2")
+    [ "${spread:-0}" -ge 12 ] && break
+    sleep 0.5
+  done
+  echo "${spread:-0}"
+}
+
+ends_on_sigterm() {  # after SIGTERM: ends within a second, status 0, nothing left
+  local pid=$zs_pid start end ms
+  start=$(date +%s%N)
+  kill -TERM "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+  end=$(date +%s%N)
+  ms=$(((end - start) / 1000000))
+  echo "ended ${ms} ms after SIGTERM"
+  check "ends within a second of SIGTERM (${ms} ms)" test "$ms" -lt 1000
+  zs_finish 10
+  check "exit status 0 after SIGTERM (got $zs_status)" test "$zs_status" = 0
+  check "no process of the program left" bash -c "! pgrep -P $pid >/dev/null && ! kill -0 $pid 2>/dev/null"
+}
+
+no_files_and_quiet() {
+  check "no file written in the folder it ran in ($(ls -A "$run" | grep -vx -e out.txt -e err.txt | tr '\n' ' '))" \
+    test -z "$(ls -A "$run" | grep -vx -e out.txt -e err.txt)"
+  check "no X error on standard error" bash -c "! grep -qi 'X error' '$run/err.txt'"
+}
+
+case $scenario in
+  window-id)
+    coproc HOST { "$host_program" 400 300; }
+    host_pid=$HOST_PID
+    read -r id <&"${HOST[0]}"
+    before=$(geometry "$id")
+    windows_before=$(windows_now)
+    start_hack -window-id "$id" -seed 11 -speed 3
+    spread=$(wait_for_zoom 20 "$id")
+    check "the window shows the zoom within 20 s (grey spread $spread)" test "$spread" -ge 12
+    first=$(digest "$id"); sleep 1; second=$(digest "$id")
+    check "the picture changes" test "$first" != "$second"
+    check "the window keeps its place, size and mapping ($(geometry "$id"), was $before)" test "$(geometry "$id")" = "$before"
+    check "no window of its own ($(windows_now) windows, $windows_before before)" test "$(windows_now)" = "$windows_before"
+    xdotool key --window "$id" Escape space F11 2>/dev/null
+    xdotool mousemove --window "$id" 10 10 click 3 2>/dev/null
+    sleep 1
+    check "keys and clicks end or change nothing" zs_alive
+    check "no menu or box opened ($(windows_now) windows)" test "$(windows_now)" = "$windows_before"
+    echo "size 520 180" >&"${HOST[1]}"; read -r _ <&"${HOST[0]}"
+    sleep 1.5
+    check "after the owner resized it, the window is the owner's size ($(geometry "$id"))" \
+      test "$(geometry "$id" | cut -d' ' -f2)" = 520x180
+    # The picture follows the size: the zoom is centred in the new window, and its right
+    # part shows the picture as the left part does.
+    right=$(import -window "$id" -crop 120x180+400+0 -colorspace gray -format '%[fx:round(standard_deviation*255)]' info: 2>/dev/null)
+    check "the zoom fills the resized window (grey spread of its right part ${right:-none})" test "${right:-0}" -ge 6
+    ends_on_sigterm
+    check "the window is still there after the end ($(geometry "$id"))" test -n "$(xwininfo -id "$id" 2>/dev/null)"
+    no_files_and_quiet
+
+    # The window going away ends the run quietly.
+    start_hack --window-id="$id"
+    sleep 2
+    echo destroy >&"${HOST[1]}"; read -r _ <&"${HOST[0]}"
+    zs_finish 5
+    check "the window gone, the run ends with status 0 (got $zs_status)" test "$zs_status" = 0
+    no_files_and_quiet
+    ;;
+  root)
+    unset XSCREENSAVER_WINDOW
+    root=$(xwininfo -root | awk '/Window id:/{print $4}')
+    start_hack -root -seed 5
+    spread=$(wait_for_zoom 20 root)
+    check "the screen shows the zoom within 20 s (grey spread $spread)" test "$spread" -ge 12
+    first=$(digest root); sleep 1; second=$(digest root)
+    check "the picture changes" test "$first" != "$second"
+    ends_on_sigterm
+    no_files_and_quiet
+    ;;
+  *) echo "unknown scenario $scenario"; exit 2 ;;
+esac
+[ "$failures" -eq 0 ] && echo "all checks passed"
+[ "$failures" -eq 0 ]
