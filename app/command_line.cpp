@@ -36,7 +36,7 @@ const char kUsage[] =
     "  --user-dirs           the settings and the log in the user's own folders\n"
     "  --root                as a screen saver: on its window, else the whole screen\n"
     "  --window-id ID        as a screen saver: on the window ID (decimal or 0x hex)\n"
-    "  --fps N               as a screen saver: frame rate, 1 to 1000 (default 30)\n"
+    "  --rate N              as a screen saver: frame rate, 1 to 1000 (default 30)\n"
     "  --no-autopilot        as a screen saver: zoom into the centre instead\n"
     "  -h, --help            show this help and end\n"
     "  --version             show the version and end\n"
@@ -49,7 +49,7 @@ const char kUsage[] =
     "is in force. A bad option or value ends with exit status 2.\n"
     "With --root or --window-id Zoomscape is a screen-saver hack: the autopilot\n"
     "steers, at 30 frames a second, with no guide, menu, keys, settings file or log;\n"
-    "it takes only --speed, --detail, --steer, --filter, --fps, --seed, --log,\n"
+    "it takes only --speed, --detail, --steer, --filter, --rate, --seed, --log,\n"
     "--autopilot and --no-autopilot, also with one dash (-speed 3).\n";
 
 const char kVersion[] = "zoomscape 2.0b\n";

@@ -55,7 +55,7 @@ bool TakeValue(const std::string& name, const char* value, StartOptions* options
   } else if (name == "filter") {
     if (!Pick(value, kFilters, 2, &index)) return false;
     options->presets.Filter = index + 1;  // nearest 1, linear 2
-  } else if (name == "fps") {
+  } else if (name == "rate") {
     if (!ParseRange(value, 1, 1000, &number)) return false;
     options->presets.Rate = static_cast<int32_t>(number);
   } else if (name == "seed") {
@@ -71,7 +71,7 @@ bool TakeValue(const std::string& name, const char* value, StartOptions* options
 
 bool TakesValue(const std::string& name) {
   static const char* const kWithValue[] = {"window-id", "speed", "detail", "steer",
-                                           "filter",    "fps",   "seed",   "log"};
+                                           "filter",    "rate",  "seed",   "log"};
   for (const char* n : kWithValue) {
     if (name == n) return true;
   }

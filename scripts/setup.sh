@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev valgrind e2fsprogs util-linux
   desktop-file-utils appstream mandoc dpkg-dev
   libwayland-dev weston
+  xscreensaver xscreensaver-gl
 )
 
 # The benchmark scripts (bench/present, bench/render) also measure the peer program and

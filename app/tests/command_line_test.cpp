@@ -430,7 +430,7 @@ TEST(HackCommandLine, OptionsAsTheSettingsDialogWritesThem) {
       {{"-root", "-steer", "linear"}, nullptr, [](StartOptions& o) { o.presets.Steer = 1; }},
       {{"-root", "-filter", "linear"}, nullptr, [](StartOptions& o) { o.presets.Filter = 2; }},
       {{"-root", "-filter", "nearest"}, nullptr, [](StartOptions& o) { o.presets.Filter = 1; }},
-      {{"-root", "-fps", "60"}, nullptr, [](StartOptions& o) { o.presets.Rate = 60; }},
+      {{"-root", "-rate", "60"}, nullptr, [](StartOptions& o) { o.presets.Rate = 60; }},
       {{"-root", "-no-autopilot"}, nullptr, [](StartOptions& o) { o.autopilot = false; }},
       {{"-root", "-no-autopilot", "-autopilot"}, nullptr, [](StartOptions&) {}},
       {{"-root", "-seed", "4294967295"}, nullptr, [](StartOptions& o) { o.seed = 4294967295u; }},
@@ -456,8 +456,8 @@ TEST(HackCommandLine, ABadOptionIsOneLineNamingIt) {
       {{"-root", "-detail", "ultra"}, nullptr, "invalid value 'ultra' for -detail"},
       {{"-root", "-steer", "Curved"}, nullptr, "invalid value 'Curved' for -steer"},
       {{"-root", "-filter", "bilinear"}, nullptr, "invalid value 'bilinear' for -filter"},
-      {{"-root", "-fps", "0"}, nullptr, "invalid value '0' for -fps"},
-      {{"-root", "-fps", "1001"}, nullptr, "invalid value '1001' for -fps"},
+      {{"-root", "-rate", "0"}, nullptr, "invalid value '0' for -rate"},
+      {{"-root", "-rate", "1001"}, nullptr, "invalid value '1001' for -rate"},
       {{"-root", "-seed", "-1"}, nullptr, "invalid value '-1' for -seed"},
       {{"-root", "-log", ""}, nullptr, "invalid value '' for -log"},
       {{"-window-id", "0"}, nullptr, "invalid value '0' for -window-id"},
@@ -474,6 +474,34 @@ TEST(HackCommandLine, ABadOptionIsOneLineNamingIt) {
     EXPECT_EQ(p.outcome, CommandLineOutcome::Bad) << Show(args);
     EXPECT_EQ(p.error, error) << Show(args);
   }
+}
+
+// Every argument the screen saver's settings dialog can write, as its description file
+// gives them, is one the hack takes.
+TEST(HackCommandLine, TheSettingsDialogsDescriptionWritesOnlyWhatTheHackTakes) {
+  const std::string description = ReadSource("desktop/zoomscape.xml");
+  ASSERT_FALSE(description.empty());
+  const std::regex attribute(R"re(\barg(-set|-unset)?="([^"]*)")re");
+  std::vector<std::string> arguments;
+  for (std::sregex_iterator it(description.begin(), description.end(), attribute), end; it != end; ++it) {
+    std::string argument = (*it)[2];
+    argument = std::regex_replace(argument, std::regex("%"), "30");
+    arguments.push_back(argument);
+  }
+  ASSERT_GE(arguments.size(), 9u);
+  std::vector<std::string> all;
+  for (const std::string& argument : arguments) {
+    std::istringstream words(argument);
+    std::vector<std::string> line;
+    for (std::string w; words >> w;) line.push_back(w);
+    all.insert(all.end(), line.begin(), line.end());
+    if (line.front() != "--root") line.insert(line.begin(), "--root");
+    const Parsed p = ParseHack(line);
+    EXPECT_EQ(p.outcome, CommandLineOutcome::Run) << argument << ": " << p.error;
+  }
+  // All of them at once, as the dialog writes a whole command line.
+  EXPECT_EQ(ParseHack(all).outcome, CommandLineOutcome::Run);
+  EXPECT_NE(description.find("<command arg=\"--root\"/>"), std::string::npos);
 }
 
 // A hack keeps no settings file, and a log only when asked for one.

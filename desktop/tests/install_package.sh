@@ -38,6 +38,7 @@ share/icons/hicolor/48x48/apps/zoomscape.png
 share/man/man1/zoomscape-render.1
 share/man/man1/zoomscape.1
 share/metainfo/org.zoomscape.Zoomscape.metainfo.xml
+share/xscreensaver/config/zoomscape.xml
 LIST
 }
 files_below() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
