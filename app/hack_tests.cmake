@@ -16,5 +16,10 @@ function(zoomscape_hack_tests)
                      $<TARGET_FILE:zoomscape> $<TARGET_FILE:zoomscape_test_host_window> ${scenario})
     set_tests_properties(zoomscape_hack_${scenario} PROPERTIES TIMEOUT 180 LABELS "e2e")
   endforeach()
+  add_test(NAME zoomscape_hack_xscreensaver
+           COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1 ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
+                   ${hack_dir}/xscreensaver.sh $<TARGET_FILE:zoomscape>)
+  set_tests_properties(zoomscape_hack_xscreensaver PROPERTIES TIMEOUT 180 LABELS "e2e"
+                       SKIP_RETURN_CODE 77)
 endfunction()
 cmake_language(DEFER CALL zoomscape_hack_tests)
