@@ -19,7 +19,8 @@ chmod 755 "$home"
 daemon_pid=""
 cleanup() {
   [ -n "$daemon_pid" ] && kill "$daemon_pid" 2>/dev/null && wait "$daemon_pid" 2>/dev/null
-  pkill -KILL -f "^$program " 2>/dev/null
+  # The program, should it outlive the daemon, by the number its starter wrote down.
+  [ -s "$home/hack.pid" ] && kill -KILL "$(cat "$home/hack.pid")" 2>/dev/null
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -95,7 +96,7 @@ check "Zoomscape ends within a second of -deactivate (${ms} ms)" test "$ms" -lt 
 for _ in $(seq 50); do [ -s "$home/hack.status" ] && break; sleep 0.1; done
 check "its exit status is 0 (got $(cat "$home/hack.status" 2>/dev/null || echo none))" \
   test "$(cat "$home/hack.status" 2>/dev/null)" = 0
-check "nothing of it is left running" bash -c "! pgrep -f '^$home/zoomscape ' >/dev/null"
+check "nothing of it is left running" bash -c "! kill -0 $pid 2>/dev/null && ! pgrep -P $pid >/dev/null"
 check "no X error from it" bash -c "! grep -qi 'X error' '$home/hack.err'"
 
 if [ "$failures" -ne 0 ]; then
