@@ -97,6 +97,13 @@ case $scenario in
     check "the window is still there after the end ($(geometry "$id"))" test -n "$(xwininfo -id "$id" 2>/dev/null)"
     no_files_and_quiet
 
+    # A window that is not there: one line saying so, status 1, no X error.
+    "$program" --window-id 0x7654321 >"$run/out.txt" 2>"$run/err.txt"
+    status=$?
+    check "no such window: status 1 (got $status)" test "$status" = 1
+    check "no such window: one line on standard error ($(head -c 200 "$run/err.txt"))" \
+      test "$(cat "$run/err.txt")" = "zoomscape: GLwindow::Hosted() error GENERIC: the window to draw into is not there"
+
     # The window going away ends the run quietly.
     start_hack --window-id="$id"
     sleep 2
