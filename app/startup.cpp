@@ -137,6 +137,9 @@ int MessageLoop() {
 }  // namespace
 
 void HoldOffScreenSaver(bool hold) {
+  // A hack is what the screen saver shows: holding the screen saver off from inside it
+  // would only fight the program that started it.
+  if (hackMode) return;
   if (hold == screenSaverHeld) return;
   screenSaverHeld = hold;
   SetThreadExecutionState(hold ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);

@@ -85,14 +85,18 @@ case $scenario in
     sleep 1
     check "keys and clicks end or change nothing" zs_alive
     check "no menu or box opened ($(windows_now) windows)" test "$(windows_now)" = "$windows_before"
-    echo "size 520 180" >&"${HOST[1]}"; read -r _ <&"${HOST[0]}"
+    # Larger, and 4:3 like the window before, so that the plane (1.1 times as tall as the
+    # window, in the picture's proportions) covers all of it wherever the zoom drifts.
+    echo "size 560 420" >&"${HOST[1]}"; read -r _ <&"${HOST[0]}"
     sleep 1.5
     check "after the owner resized it, the window is the owner's size ($(geometry "$id"))" \
-      test "$(geometry "$id" | cut -d' ' -f2)" = 520x180
-    # The picture follows the size: the zoom is centred in the new window, and its right
-    # part shows the picture as the left part does.
-    right=$(import -window "$id" -crop 120x180+400+0 -colorspace gray -format '%[fx:round(standard_deviation*255)]' info: 2>/dev/null)
-    check "the zoom fills the resized window (grey spread of its right part ${right:-none})" test "${right:-0}" -ge 6
+      test "$(geometry "$id" | cut -d' ' -f2)" = 560x420
+    # The picture follows the size: what lies beyond the old 400x300 shows it too.
+    spread_of() { import -window "$id" -crop "$1" -colorspace gray -format '%[fx:round(standard_deviation*255)]' info: 2>/dev/null; }
+    right=$(spread_of 140x420+420+0)
+    bottom=$(spread_of 560x100+0+320)
+    check "the zoom fills the resized window (grey spread right ${right:-none}, below ${bottom:-none})" \
+      test "${right:-0}" -ge 6 -a "${bottom:-0}" -ge 6
     ends_on_sigterm
     check "the window is still there after the end ($(geometry "$id"))" test -n "$(xwininfo -id "$id" 2>/dev/null)"
     no_files_and_quiet
