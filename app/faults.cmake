@@ -13,6 +13,7 @@ function(zoomscape_fault_tests)
              COMMAND ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> ${scenario})
     list(APPEND fault_tests zoomscape_fault_${scenario})
   endforeach()
+  zs_no_display(${fault_tests})
   foreach(scenario packed-pixels log-blocked log-killed config-folder config-garbage config-noise
                    config-fifo config-device
                    config-out-of-range save-read-only save-full save-refused save-in-place save-link

@@ -9,13 +9,13 @@ endif()
 if(ZOOMSCAPE_TESTS)
 add_executable(icon_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/icon_test.cpp)
 target_link_libraries(icon_tests PRIVATE zs_icon GTest::gtest_main)
-gtest_discover_tests(icon_tests)
+zs_discover_tests(icon_tests)
 endif()
 
 if(ZOOMSCAPE_TESTS AND TARGET zs_platform_fake)
   add_executable(icon_resource_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/icon_resource_test.cpp)
   target_link_libraries(icon_resource_tests PRIVATE zs_icon zs_platform_fake GTest::gtest_main)
-  gtest_discover_tests(icon_resource_tests)
+  zs_discover_tests(icon_resource_tests)
 endif()
 
 # The program that made icon_data.cpp from the synthesis; run it by hand to make it again:

@@ -5,7 +5,7 @@ add_library(zs_settings STATIC ${CMAKE_CURRENT_SOURCE_DIR}/settings.cpp
 if(ZOOMSCAPE_TESTS)
 add_executable(settings_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/settings_test.cpp)
 target_link_libraries(settings_tests PRIVATE zs_settings GTest::gtest_main)
-gtest_discover_tests(settings_tests)
+zs_discover_tests(settings_tests)
 
 # The config reader under libFuzzer, built by its own script with clang so that it does
 # not depend on this build's compiler. The fuzzer carries its own sanitizers, so the
@@ -18,5 +18,6 @@ if(ZOOMSCAPE_CLANGXX)
   set_tests_properties(fuzz_read_config_short PROPERTIES
                        ENVIRONMENT "CXX_FUZZ=${ZOOMSCAPE_CLANGXX}"
                        LABELS "fuzz;no-sanitize" TIMEOUT 300)
+  zs_no_display(fuzz_read_config_short)
 endif()
 endif()

@@ -1,6 +1,7 @@
 // The pointer, message boxes and the popup menu over SDL.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
@@ -29,6 +30,21 @@ int DropFocusChanges(void* /*unused*/, SDL_Event* event) {
       what != SDL_WINDOWEVENT_TAKE_FOCUS)
     return 1;
   return sdl_platform::FromSdl(event->window.windowID) == nullptr ? 1 : 0;
+}
+
+// True where no desktop should show a box: under the offscreen or dummy video driver (they
+// draw nowhere), or with neither display variable set. SDL would otherwise try its X11 box
+// on whatever DISPLAY names, even while drawing off screen, and wait for a click there.
+bool NoDesktopForBoxes() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver != nullptr &&
+      (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0)) {
+    return true;
+  }
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0');
 }
 
 }  // namespace
@@ -85,6 +101,12 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if ((type & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
   if ((type & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+  if (NoDesktopForBoxes()) {
+    // No desktop can show the box: its words still reach the user.
+    std::fprintf(stderr, "%s: %s\n", title, text);
+    std::fflush(stderr);
+    return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+  }
   // Box or not, input from before it is taken as usual; only what the box itself caused is
   // dropped afterwards. SDL's video is not started for a box alone.
   const bool video = State().videoReady;
