@@ -43,6 +43,7 @@ if(TARGET zoomscape)
   add_test(NAME zoomscape_command_line_answers
            COMMAND ${shell_dir}/tests/command_line/answers.sh $<TARGET_FILE:zoomscape>)
   set_tests_properties(zoomscape_command_line_answers PROPERTIES TIMEOUT 120)
+  zs_no_display(zoomscape_command_line_answers)
   add_test(NAME zoomscape_user_dirs
            COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1 ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
                    ${shell_dir}/tests/command_line/user_dirs.sh $<TARGET_FILE:zoomscape>)
