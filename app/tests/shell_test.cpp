@@ -728,6 +728,72 @@ TEST_F(Shell, ScreenSaverAndMonitorPowerCommandsAreSwallowed) {
   EXPECT_TRUE(fake::GetWindowState(hWnd).minimized);
 }
 
+// The window messages the window layer answers, sent through the program's own window
+// procedure (the window tests use a copy of the routing of their own): a fullscreen window
+// on an 8-bit palettised format, so that activation and the palette messages have work.
+TEST_F(Shell, WindowMessagesReachTheWindowLayer) {
+  PIXELFORMATDESCRIPTOR palettised{};
+  palettised.nSize = sizeof palettised;
+  palettised.nVersion = 1;
+  palettised.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_NEED_PALETTE | PFD_DOUBLEBUFFER;
+  palettised.iPixelType = PFD_TYPE_RGBA;
+  palettised.cColorBits = 8;
+  palettised.cRedBits = 3;
+  palettised.cGreenBits = 3;
+  palettised.cGreenShift = 3;
+  palettised.cBlueBits = 2;
+  palettised.cBlueShift = 6;
+  fake::SetPixelFormats({palettised});
+  Settings fullscreen;
+  fullscreen.FullScreen = 1;
+  Start(fullscreen);
+  ASSERT_NE(glwindow.hPalette, nullptr);
+  ASSERT_TRUE(glwindow.fullScreen);
+  using Names = std::vector<std::string>;
+  const Names reselect = {"UnrealizeObject", "SelectPalette", "RealizePalette"};
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result;
+    Names calls;      // what the platform was asked to do, in this order (among others)
+    int x, y;         // the window's position afterwards
+    bool active;
+  } cases[] = {
+      {"WM_MOVE", WM_MOVE, 0, MAKELPARAM(123, 45), 0, {}, 123, 45, true},
+      {"WM_ACTIVATE inactive", WM_ACTIVATE, WA_INACTIVE, 0, 0, {}, 123, 45, false},
+      {"WM_ACTIVATE active", WM_ACTIVATE, WA_ACTIVE, 0, 0, {"SetFocus"}, 123, 45, true},
+      {"WM_ACTIVATEAPP 0", WM_ACTIVATEAPP, 0, 0, 0, {"ShowWindow", "ChangeDisplaySettings"}, 123, 45, false},
+      {"WM_ACTIVATEAPP 1", WM_ACTIVATEAPP, 1, 0, 0,
+       {"ChangeDisplaySettings", "SetWindowLong", "SetWindowLong"}, 123, 45, true},
+      {"WM_PAINT", WM_PAINT, 0, 0, 0, {"ValidateRect"}, 123, 45, true},
+      {"WM_QUERYNEWPALETTE", WM_QUERYNEWPALETTE, 0, 0, 1, reselect, 123, 45, true},
+      {"WM_PALETTECHANGED by another window", WM_PALETTECHANGED, 0x1234, 0, 0,
+       {"UnrealizeObject", "SelectPalette", "RealizePalette", "InvalidateRect"}, 123, 45, true},
+      {"WM_PALETTECHANGED by this window", WM_PALETTECHANGED, reinterpret_cast<WPARAM>(hWnd), 0, 0, {},
+       123, 45, true},
+  };
+  for (const Case& c : cases) {
+    fake::ClearCalls();
+    EXPECT_EQ(WndProc(hWnd, c.message, c.wParam, c.lParam), c.result) << c.what;
+    const Names got = fake::CallNames();
+    auto next = got.begin();
+    for (const std::string& name : c.calls) {
+      next = std::find(next, got.end(), name);
+      EXPECT_NE(next, got.end()) << c.what << ": no " << name << " where expected";
+      if (next != got.end()) ++next;
+    }
+    if (c.calls.empty()) {
+      EXPECT_TRUE(got.empty()) << c.what << ": " << got.front();
+    }
+    EXPECT_EQ(glwindow.x, c.x) << c.what;
+    EXPECT_EQ(glwindow.y, c.y) << c.what;
+    EXPECT_EQ(glwindow.active, c.active) << c.what;
+  }
+  EXPECT_TRUE(fake::PendingMessages().empty()) << "handled at once, nothing passed on";
+}
+
 TEST_F(Shell, FailedWindowSetUpShowsTheRecordAndPostsQuit) {
   fake::SetCreateContextFails(true);
   ASSERT_TRUE(RegisterMenuResources());
@@ -839,6 +905,27 @@ TEST_F(Startup, TheScreenSaverIsHeldOffOnlyWhileTheZoomRuns) {
                                       true,  false /* menu open */, true, false /* run over */};
   EXPECT_EQ(states, expected);
   EXPECT_FALSE(fake::DisplayRequired());
+}
+
+// The banner as the program writes it at start: the start time in ctime's form (24
+// characters and a newline), then " \n", so the date line is followed by a line of one blank.
+TEST_F(Startup, BannersCarryTheStartTimeThenALineOfOneBlank) {
+  CloseAfterSleeps(10);
+  const std::time_t before = std::time(nullptr);
+  EXPECT_EQ(RunZoomscape(), 0);
+  const std::time_t after = std::time(nullptr);
+  const std::string log = ReadFile(folder.path / "zoomscape.log");
+  const std::string console = fake::ConsoleOutput();
+  bool found = false;
+  for (std::time_t t = before; t <= after && !found; ++t) {
+    const std::string when = std::ctime(&t);
+    ASSERT_EQ(when.size(), 25u);
+    found = log.rfind("zoomscape 2.0b log, " + when + " \n", 0) == 0;
+    if (found) {
+      EXPECT_EQ(console.rfind("zoomscape log, " + when + " \n", 0), 0u) << console;
+    }
+  }
+  EXPECT_TRUE(found) << log.substr(0, 80);
 }
 
 std::vector<std::string> Captions() {

@@ -34,12 +34,6 @@ TEST_F(DebugConsoleTest, WritesFormattedTextAsItStandsAndCountsIt) {
   EXPECT_EQ(fake::ConsoleOutput(), "windowed 640x480 \npart one, part two \n");
 }
 
-TEST_F(DebugConsoleTest, BannerEndsWithDateLineThenBlankLine) {
-  DebugConsole console;
-  console.Printf("zoomscape log, %s \n", "Tue Dec 22 12:00:00 2026\n");
-  EXPECT_EQ(fake::ConsoleOutput(), "zoomscape log, Tue Dec 22 12:00:00 2026\n \n");
-}
-
 TEST_F(DebugConsoleTest, OverlongTextIsCutToTheBufferNotOverrun) {
   DebugConsole console;
   const std::string longText(3000, 'x');

@@ -116,7 +116,8 @@ TEST_F(SystemReportTest, OperatingSystemLineForEachPlatform) {
 }
 
 TEST_F(SystemReportTest, CounterFrequencyIsItsLow32Bits) {
-  fake::SetCounterFrequency(3579545);
+  // 2^32 + 3579545: a counter faster than 32 bits can count per second prints its low word.
+  fake::SetCounterFrequency(4298546841LL);
   fake::SetSystemInfo(Machine(PROCESSOR_ARCHITECTURE_AMD64, 6, 0, 2));
   EXPECT_EQ(Report().substr(0, 32), "(2 x) QPC freq 3579545 Hz \nOS NT");
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "image/expand_row.h"
@@ -120,35 +121,56 @@ TEST(Expand, RowsPastTheWindowAreNotExpanded) {
   EXPECT_EQ(std::memcmp(&whole.random, &beyond.random, sizeof whole.random), 0);
 }
 
-TEST(Expand, ChosenRowFunctionMatchesThePlainOne) {
-  std::vector<uint16_t> source(3 * 66);
+// Both row functions, the one in use (the vector one where the processor has it) and the
+// plain one, against the row built block by block: each block from its own neighbourhood,
+// the first with the word the generator left, every later one after one step.
+TEST(Expand, RowFunctionsFollowTheBlockRule) {
+  constexpr uint32_t kCount = 64;
+  std::vector<uint16_t> source(3 * (kCount + 2));
   RandomSource fill;
   fill.Seed(99);
   for (uint16_t& p : source) p = fill.Next() & 0x7FFF;
+  const uint16_t* row[3] = {&source[0], &source[kCount + 2], &source[2 * (kCount + 2)]};
   const NoiseTable noise;
   for (uint32_t offset = 0; offset < 16; offset += 5) {
-    std::vector<uint16_t> plain(2 * 128), chosen(2 * 128);
-    ExpandRowJob job;
-    job.above = &source[0];
-    job.middle = &source[66];
-    job.below = &source[132];
-    job.count = 64;
-    job.hueOffset = offset;
-    job.satOffset = 15 - offset;
-    job.valOffset = offset * 3 % 16;
-    job.noise = &noise;
-    RandomSource a, b;
-    a.Seed(offset);
-    b.Seed(offset);
-    a.last = b.last = 0x9E3779B9u;
-    job.top = plain.data();
-    job.bottom = plain.data() + 128;
-    ExpandRowPlain(job, a);
-    job.top = chosen.data();
-    job.bottom = chosen.data() + 128;
-    ChosenExpandRow()(job, b);
-    EXPECT_TRUE(plain == chosen) << "offset " << offset;
-    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "offset " << offset;
+    const uint32_t hue = offset, sat = 15 - offset, val = offset * 3 % 16;
+    RandomSource start;
+    start.Seed(offset);
+    start.last = 0x9E3779B9u;
+
+    std::vector<uint16_t> expected(4 * kCount);
+    RandomSource reference = start;
+    for (uint32_t i = 0; i < kCount; ++i) {
+      if (i > 0) reference.Next();
+      const Neighbourhood n{row[0][i], row[0][i + 1], row[0][i + 2], row[1][i], row[1][i + 1],
+                            row[1][i + 2], row[2][i], row[2][i + 1], row[2][i + 2]};
+      const BlockPairs block = ExpandBlock(n, reference.last, hue, sat, val, noise);
+      expected[2 * i] = static_cast<uint16_t>(block.top);
+      expected[2 * i + 1] = static_cast<uint16_t>(block.top >> 16);
+      expected[2 * kCount + 2 * i] = static_cast<uint16_t>(block.bottom);
+      expected[2 * kCount + 2 * i + 1] = static_cast<uint16_t>(block.bottom >> 16);
+    }
+
+    const std::pair<const char*, ExpandRowFunction> functions[] = {
+        {"plain", ExpandRowPlain}, {"in use", ChosenExpandRow()}};
+    for (auto [name, function] : functions) {
+      std::vector<uint16_t> out(4 * kCount, 0xBEEF);
+      ExpandRowJob job;
+      job.above = row[0];
+      job.middle = row[1];
+      job.below = row[2];
+      job.top = out.data();
+      job.bottom = out.data() + 2 * kCount;
+      job.count = kCount;
+      job.hueOffset = hue;
+      job.satOffset = sat;
+      job.valOffset = val;
+      job.noise = &noise;
+      RandomSource random = start;
+      function(job, random);
+      EXPECT_TRUE(out == expected) << name << ", offset " << offset;
+      EXPECT_EQ(std::memcmp(&random, &reference, sizeof random), 0) << name << ", offset " << offset;
+    }
   }
 }
 

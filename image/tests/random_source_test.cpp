@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -47,13 +48,16 @@ TEST(RandomSource, SeedFillsEachEntryWithTwoConsecutiveResults) {
   EXPECT_EQ(random.last, expected);
   EXPECT_EQ(random.table[55], expected);
 
+  // Construction seeds with 1: entries worked out apart from the program (Python's exact
+  // integers), and the first step from them.
   RandomSource constructed;
   EXPECT_EQ(constructed.last, 0u);
-  EXPECT_EQ(std::memcmp(constructed.table, RandomSource().table, sizeof constructed.table), 0);
-  RandomSource one;
-  one.Seed(1);
-  EXPECT_EQ(std::memcmp(constructed.table, one.table, sizeof one.table), 0)
-      << "construction seeds with 1";
+  EXPECT_EQ(constructed.j, 24);
+  EXPECT_EQ(constructed.k, 55);
+  const std::pair<int, uint32_t> entries[] = {
+      {0, 182654065u}, {1, 3206115523u}, {24, 2156019321u}, {54, 2040199453u}, {55, 493480750u}};
+  for (auto [i, value] : entries) EXPECT_EQ(constructed.table[i], value) << "entry " << i;
+  EXPECT_EQ(constructed.Next(), 2649500071u);
 }
 
 TEST(RandomSource, EdgeSeeds) {
@@ -113,22 +117,32 @@ TEST(NoiseTable, EveryRowIsAntisymmetricAndSumsToZero) {
   }
 }
 
-TEST(NoiseTable, RowsAsPrintedWithLevelFiveMadeSymmetric) {
+TEST(NoiseTable, EveryRowByValue) {
   const NoiseTable noise;
-  const int32_t rows[][16] = {
+  // As printed for the synthesis, but for level 5, whose printed row is not antisymmetric
+  // (it sums to -1 and would darken and desaturate over the cycles): there column 13 is 2,
+  // the mirror of column 2.
+  const int32_t rows[16][16] = {
       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
       {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+      {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+      {-2, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2},
       {-2, -2, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2},
       {-2, -2, -2, -1, -1, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 2},
       {-3, -2, -2, -1, -1, -1, 0, 0, 0, 0, 1, 1, 1, 2, 2, 3},
+      {-3, -3, -2, -2, -1, -1, -1, 0, 0, 1, 1, 1, 2, 2, 3, 3},
       {-4, -3, -3, -2, -1, -1, -1, -1, 1, 1, 1, 1, 2, 3, 3, 4},
+      {-4, -4, -3, -2, -2, -1, -1, -1, 1, 1, 1, 2, 2, 3, 4, 4},
+      {-5, -4, -3, -2, -2, -2, -1, -1, 1, 1, 2, 2, 2, 3, 4, 5},
+      {-5, -4, -3, -3, -2, -2, -1, -1, 1, 1, 2, 2, 3, 3, 4, 5},
       {-6, -4, -3, -3, -2, -2, -1, -1, 1, 1, 2, 2, 3, 3, 4, 6},
+      {-6, -5, -4, -3, -2, -2, -1, -1, 1, 1, 2, 2, 3, 4, 5, 6},
+      {-7, -5, -4, -3, -2, -2, -1, -1, 1, 1, 2, 2, 3, 4, 5, 7},
       {-7, -6, -5, -4, -3, -2, -2, -1, 1, 2, 2, 3, 4, 5, 6, 7},
   };
-  const uint32_t levels[] = {0, 1, 4, 5, 6, 8, 12, 15};
-  for (size_t i = 0; i < 8; ++i) {
+  for (uint32_t level = 0; level < 16; ++level) {
     for (uint32_t c = 0; c < 16; ++c) {
-      EXPECT_EQ(noise[levels[i]][c], rows[i][c]) << "level " << levels[i] << " column " << c;
+      EXPECT_EQ(noise[level][c], rows[level][c]) << "level " << level << " column " << c;
     }
   }
   // From level 8 on every lookup moves a value; below, the middle columns hold zeros.

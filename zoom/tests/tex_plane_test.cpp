@@ -135,26 +135,29 @@ TEST_F(TexPlaneTest, CreateHoldsEveryTileInBothSetsBitForBit) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(TexPlaneTest, GeometryOfTheFullViewportEqualsTheStartingGrid) {
+// The grid's corners, vertex (i, j) at index i * 4 + j, against values worked out by hand.
+void ExpectGrid(const TexPlane& plane, const float (&xs)[4], const float (&ys)[3], const char* what) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      const TexPlane::Vertex& v = plane.vertices[i * 4 + j];
+      EXPECT_FLOAT_EQ(v.x, xs[j]) << what << ", vertex (" << i << ", " << j << ")";
+      EXPECT_FLOAT_EQ(v.y, ys[i]) << what << ", vertex (" << i << ", " << j << ")";
+      EXPECT_EQ(v.z, 0.0f) << what;
+    }
+  }
+}
+
+TEST_F(TexPlaneTest, GridFillsTheViewportAtFirstAndThenTheGivenRectangle) {
   TexPlane plane;
   plane.console = debugConsole.get();
   ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
-  std::vector<TexPlane::Vertex> start(plane.vertices.get(), plane.vertices.get() + 12);
-  EXPECT_FLOAT_EQ(start[0].x, -1.0f);
-  EXPECT_FLOAT_EQ(start[0].y, -1.0f);
-  EXPECT_FLOAT_EQ(start[1].x, -1.0f / 3.0f);
-  EXPECT_FLOAT_EQ(start[4].y, 0.0f);   // vertex (1, 0)
-  EXPECT_FLOAT_EQ(start[11].x, 1.0f);  // vertex (2, 3)
-  EXPECT_FLOAT_EQ(start[11].y, 1.0f);
+  ExpectGrid(plane, {-1.0f, -1.0f / 3.0f, 1.0f / 3.0f, 1.0f}, {-1.0f, 0.0f, 1.0f}, "new plane");
   plane.SetGeometry(0.5f, -0.25f, 2.0f, 3.0f);
-  EXPECT_FLOAT_EQ(plane.vertices[5].x, 1.0f);   // vertex (1, 1)
-  EXPECT_FLOAT_EQ(plane.vertices[5].y, 1.375f);
+  ExpectGrid(plane, {0.5f, 1.0f, 1.5f, 2.0f}, {-0.25f, 1.375f, 3.0f}, "0.5, -0.25 to 2, 3");
+  plane.SetGeometry(-1.2375f, -1.1f, 1.2375f, 1.1f);  // a 768 x 512 picture's starting plane
+  ExpectGrid(plane, {-1.2375f, -0.4125f, 0.4125f, 1.2375f}, {-1.1f, 0.0f, 1.1f}, "starting plane");
   plane.SetGeometry(-1, -1, 1, 1);
-  for (int v = 0; v < 12; ++v) {
-    EXPECT_FLOAT_EQ(plane.vertices[v].x, start[v].x) << v;
-    EXPECT_FLOAT_EQ(plane.vertices[v].y, start[v].y) << v;
-    EXPECT_EQ(plane.vertices[v].z, 0.0f);
-  }
+  ExpectGrid(plane, {-1.0f, -1.0f / 3.0f, 1.0f / 3.0f, 1.0f}, {-1.0f, 0.0f, 1.0f}, "the viewport again");
 }
 
 TEST_F(TexPlaneTest, UploadTileChangesOnlyThatBackTexture) {
