@@ -320,6 +320,109 @@ TEST_F(ZoomerTest, CurvedPathStartsWithAZeroTangentThenCarriesTheChordOn) {
   EXPECT_GT(zoomer.p1.x, 0.0f);
 }
 
+// Both paths against values worked out by hand for a 768 x 512 picture in a 640 x 480 window
+// at speed 2 (N = 134 frames, a = 1.5 * 0.75 * 1.1 = 1.2375): the cursor at client (400, 300)
+// gives sx = 0.25, sy = -0.25, focus (288, 64), aim (0.25, -0.25) and the end point
+// p1 = (-2 * 0.25 * a, -2.2 * -0.25) = (-0.61875, 0.55); then at (100, 400), clamped to the
+// lower left, focus (1, 1), aim (1/384 - 0.5, 1/256 - 0.5), p1 = (1.23105469, 1.09140625).
+TEST_F(ZoomerTest, BothPathsHeadForTheSourceWindowCentre) {
+  const double n = 134, zoom = static_cast<float>(std::pow(2.0, 1.0 / n));
+  const Vec2 ends[2] = {{-0.61875f, 0.55f}, {1.23105469f, 1.09140625f}};
+  const POINT cursors[2] = {{400, 300}, {100, 400}};
+  for (SteerMode steer : {SteerMode::LINEAR, SteerMode::CURVED}) {
+    SCOPED_TRACE(steer == SteerMode::LINEAR ? "linear" : "curved");
+    ASSERT_TRUE(Build(768, 512, 2));
+    zoomer.SetSteer(steer);
+    Vec2 tangent{};  // the curved path leaves along the chord of the cycle before
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      window.MoveCursorInClient(cursors[cycle].x, cursors[cycle].y);
+      std::vector<Vec2> centres;
+      Vec2 firstStep{};
+      zoomer.window.presented = [&] {
+        if (centres.empty()) firstStep = zoomer.velocity;
+        centres.push_back(zoomer.centre);
+      };
+      zoomer.Frame();
+      const Vec2 end = ends[cycle];
+      if (steer == SteerMode::LINEAR) {
+        // The first step: aim x a (2 - 2 zoom) across and aim (2 - 2 zoom) 1.1 up.
+        const double aimX = cycle == 0 ? 0.25 : 1.0 / 384 - 0.5, aimY = cycle == 0 ? -0.25 : 1.0 / 256 - 0.5;
+        EXPECT_NEAR(firstStep.x, aimX * 1.2375 * (2 - 2 * zoom), 1e-7);
+        EXPECT_NEAR(firstStep.y, aimY * (2 - 2 * zoom) * 1.1, 1e-7);
+      } else {
+        EXPECT_EQ(zoomer.p0.x, 0.0f);
+        EXPECT_EQ(zoomer.p0.y, 0.0f);
+        EXPECT_NEAR(zoomer.p1.x, end.x, 1e-6);
+        EXPECT_NEAR(zoomer.p1.y, end.y, 1e-6);
+        EXPECT_NEAR(zoomer.t0.x, tangent.x, 1e-6);
+        EXPECT_NEAR(zoomer.t0.y, tangent.y, 1e-6);
+        EXPECT_NEAR(zoomer.t1.x, end.x, 1e-6);
+        EXPECT_NEAR(zoomer.t1.y, end.y, 1e-6);
+      }
+      while (zoomer.stripRow != 0) zoomer.Frame();
+      ASSERT_EQ(centres.size(), 134u);
+      for (size_t k = 0; k < centres.size(); ++k) {
+        const double u = std::pow(zoom, static_cast<double>(k)) - 1;
+        // Linear: straight along p1; curved: the Hermite weights of p1, t0 and t1 = p1.
+        const double w1 = 3 * u * u - 2 * u * u * u, w2 = u * u * u - 2 * u * u + u, w3 = u * u * u - u * u;
+        const double x = steer == SteerMode::LINEAR ? end.x * u : (w1 + w3) * end.x + w2 * tangent.x;
+        const double y = steer == SteerMode::LINEAR ? end.y * u : (w1 + w3) * end.y + w2 * tangent.y;
+        ASSERT_NEAR(centres[k].x, x, 1e-4) << "cycle " << cycle << " frame " << k;
+        ASSERT_NEAR(centres[k].y, y, 1e-4) << "cycle " << cycle << " frame " << k;
+      }
+      if (steer == SteerMode::LINEAR) {
+        // After the cycle's last frame the plane's centre is the end point itself.
+        EXPECT_NEAR(zoomer.centre.x, end.x, 1e-4);
+        EXPECT_NEAR(zoomer.centre.y, end.y, 1e-4);
+      } else {
+        // The last frame, one short of u = 1, is within a frame's step of it.
+        EXPECT_NEAR(centres.back().x, end.x, 0.02);
+        EXPECT_NEAR(centres.back().y, end.y, 0.02);
+      }
+      tangent = end;
+    }
+  }
+}
+
+// The set-up of every cycle by picture size and speed: rows per strip 1, 2, 4, 8; a plane
+// 2.2 high and as wide as the picture's proportions give on a 4:3 window (2.475, 2.2,
+// 2.0625), drawn about the centre at the first frame; level periods 3, 5 and 7.
+TEST_F(ZoomerTest, CycleSetUpForEverySizeAndSpeed) {
+  const struct {
+    int width, height;
+    float planeWidth;
+  } sizes[] = {{768, 512, 2.475f}, {1024, 768, 2.2f}, {1280, 1024, 2.0625f}};
+  const uint32_t rows[] = {1, 2, 4, 8};
+  for (const auto& size : sizes) {
+    for (uint32_t speed = 1; speed <= 4; ++speed) {
+      SCOPED_TRACE(std::to_string(size.width) + " speed " + std::to_string(speed));
+      ASSERT_TRUE(Build(size.width, size.height, speed));
+      EXPECT_EQ(picture.huePeriod, 3u);
+      EXPECT_EQ(picture.satPeriod, 5u);
+      EXPECT_EQ(picture.valPeriod, 7u);
+      float width = 0, height = 0;
+      TexPlane::Vertex low{}, high{};
+      zoomer.window.presented = [&] {
+        if (width != 0) return;
+        width = zoomer.planeWidth;
+        height = zoomer.planeHeight;
+        low = zoomer.plane.vertices[0];
+        high = zoomer.plane.vertices[(zoomer.plane.columns + 1) * (zoomer.plane.rows + 1) - 1];
+      };
+      zoomer.Frame();
+      EXPECT_EQ(zoomer.rowsPerStrip, rows[speed - 1]);
+      EXPECT_EQ(zoomer.stripRow, rows[speed - 1]);
+      EXPECT_FLOAT_EQ(width, size.planeWidth);
+      EXPECT_FLOAT_EQ(height, 2.2f);
+      EXPECT_FLOAT_EQ(low.x, -size.planeWidth / 2);
+      EXPECT_FLOAT_EQ(low.y, -1.1f);
+      EXPECT_FLOAT_EQ(high.x, size.planeWidth / 2);
+      EXPECT_FLOAT_EQ(high.y, 1.1f);
+      zoomer.window.presented = [this] { ++presented; };
+    }
+  }
+}
+
 TEST_F(ZoomerTest, SpeedAndSteeringChangesWaitForTheNextCycleStart) {
   ASSERT_TRUE(Build(768, 512, 1));
   window.MoveCursorInClient(600, 100);
