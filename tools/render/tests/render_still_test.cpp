@@ -19,9 +19,13 @@
 #include <vector>
 
 #include "image/pix16.h"
+#include "image/tests/golden/golden_pictures.h"
 
 #ifndef ZOOMSCAPE_RENDER
 #error "ZOOMSCAPE_RENDER names the renderer under test"
+#endif
+#ifndef ZOOMSCAPE_GOLDEN
+#error "ZOOMSCAPE_GOLDEN names the file of golden values"
 #endif
 
 namespace {
@@ -169,6 +173,28 @@ TEST_F(RenderStillTest, FilesHoldTheSynthesisedPictureWhateverTheStrip) {
       ASSERT_EQ(got[1], widen(p >> 6 & 31)) << x << "," << y;
       ASSERT_EQ(got[2], widen(p >> 1 & 31)) << x << "," << y;
     }
+  }
+}
+
+// The files against the golden values, which a model of the synthesis of its own made: the
+// comparison above, with the library the tool is built from, cannot see a fault they share.
+TEST_F(RenderStillTest, FilesMatchTheGoldenPictures) {
+  const GoldenValues golden = ReadGoldenValues(ZOOMSCAPE_GOLDEN);
+  ASSERT_FALSE(golden.pictures.empty()) << ZOOMSCAPE_GOLDEN;
+  for (const GoldenPicture& c : golden.pictures) {
+    SCOPED_TRACE(c.Describe());
+    const std::string arguments = "--size " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  " --seed " + std::to_string(c.seed) + " --cycles " + std::to_string(c.cycles) +
+                                  " --focus " + std::to_string(c.focusX) + "," + std::to_string(c.focusY) +
+                                  " --strip " + std::to_string(c.strip) + " --hsv p.hsv --rgba p.rgba";
+    const Outcome run = Render(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint16_t> hsv = Words(Slurp(dir / "p.hsv"));
+    const std::vector<uint16_t> rgba = Words(Slurp(dir / "p.rgba"));
+    ASSERT_EQ(hsv.size(), size_t{c.width} * c.height);
+    ASSERT_EQ(rgba.size(), size_t{c.width} * c.height);
+    EXPECT_EQ(HashWords(hsv.data(), hsv.size()), c.hsvHash);
+    EXPECT_EQ(HashWords(rgba.data(), rgba.size()), c.displayHash);
   }
 }
 
