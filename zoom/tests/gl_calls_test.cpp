@@ -1,0 +1,147 @@
+// The OpenGL calls of the engine's frames, counted on a real context on their way to the
+// driver (libzs_gl_calls, linked ahead of it): the textures are made once at the build and
+// afterwards only overwritten in place, each upload frame carries exactly one tile upload,
+// and a frame ends with the buffer swap when double-buffered and with glFinish otherwise.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "diag/debug_console.h"
+#include "image/pix16.h"
+#include "platform/fake/fake_control.h"
+#include "platform/testgl/gl_calls.h"
+#include "platform/testgl/offscreen_gl.h"
+#include "zoom/tests/fake_window.h"
+#include "zoom/zoomer.h"
+
+namespace {
+
+const char* const kCounted[] = {"glGenTextures names", "glDeleteTextures names", "glTexImage2D",
+                                "glTexSubImage2D", "glBegin GL_POINTS", "glBegin GL_TRIANGLE_STRIP",
+                                "glEnd", "glTexCoord2f", "glVertex3fv", "glFinish", "SwapBuffers"};
+
+// The counts now; SwapBuffers is the fake platform's, which records the call.
+std::map<std::string, long> Counts() {
+  std::map<std::string, long> counts;
+  for (const char* name : kCounted) counts[name] = ZsGlCallCount(name);
+  counts["SwapBuffers"] = fake::CountCalls("SwapBuffers");
+  return counts;
+}
+
+std::map<std::string, long> Since(const std::map<std::string, long>& before) {
+  std::map<std::string, long> now = Counts();
+  for (auto& [name, count] : now) count -= before.at(name);
+  return now;
+}
+
+class GlCallsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    ASSERT_TRUE(gl.ok()) << gl.failure();
+    glViewport(0, 0, 64, 48);
+    glEnable(GL_TEXTURE_2D);
+    ASSERT_TRUE(window.Open(640, 480));
+    zoomer.console = &console;
+    zoomer.window = window.View();
+    zoomer.SetSync(SyncMode::NONE);
+    ASSERT_TRUE(zoomer.SetImage(&picture));
+  }
+
+  // The calls of every frame presented while Frame runs until `cycles` cycles are complete.
+  std::vector<std::map<std::string, long>> FramesUntil(uint32_t cycles) {
+    std::vector<std::map<std::string, long>> frames;
+    std::map<std::string, long> start = Counts();
+    zoomer.window.presented = [&] {
+      frames.push_back(Since(start));
+      start = Counts();
+    };
+    while (zoomer.cycles < cycles) zoomer.Frame();
+    zoomer.window.presented = nullptr;
+    return frames;
+  }
+
+  OffscreenGL gl{64, 48};
+  FakeWindow window;
+  DebugConsole console;
+  Pix16 picture;
+  Zoomer zoomer;
+};
+
+TEST_F(GlCallsTest, TheCounterSeesTheCallsOnTheirWayToTheDriver) {
+  const long before = ZsGlCallCount("glFinish");
+  glFinish();
+  EXPECT_EQ(ZsGlCallCount("glFinish"), before + 1) << "the counter does not come before the driver";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the call reached the driver";
+}
+
+TEST_F(GlCallsTest, TexturesAreMadeOnceThenOnlyOverwrittenInPlace) {
+  struct Case {
+    int width, height, tiles;
+  } cases[] = {{768, 512, 6}, {1024, 768, 12}, {1280, 1024, 20}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::map<std::string, long> start = Counts();
+    ASSERT_TRUE(zoomer.Create(640, 480, c.width, c.height));
+    zoomer.SetSpeed(4);
+    std::map<std::string, long> build = Since(start);
+    EXPECT_EQ(build["glGenTextures names"], 2 * c.tiles) << "both sets";
+    EXPECT_EQ(build["glTexImage2D"], 2 * c.tiles);
+    EXPECT_EQ(build["glTexSubImage2D"], 0);
+
+    start = Counts();
+    FramesUntil(3);
+    std::map<std::string, long> run = Since(start);
+    EXPECT_EQ(run["glGenTextures names"], 0);
+    EXPECT_EQ(run["glDeleteTextures names"], 0);
+    EXPECT_EQ(run["glTexImage2D"], 0) << "no texture is made anew while zooming";
+    EXPECT_EQ(run["glTexSubImage2D"], 3 * c.tiles) << "one upload per tile and cycle";
+
+    start = Counts();
+    zoomer.Destroy();
+    EXPECT_EQ(Since(start)["glDeleteTextures names"], 2 * c.tiles);
+  }
+}
+
+TEST_F(GlCallsTest, EachFrameDrawsThePlaneAndOnlyUploadFramesUploadOneTile) {
+  ASSERT_TRUE(zoomer.Create(640, 480, 768, 512));
+  zoomer.SetSpeed(2);
+  const std::vector<std::map<std::string, long>> frames = FramesUntil(2);
+  // Two cycles of 128 strip frames and 6 upload frames.
+  ASSERT_EQ(frames.size(), 2u * 134);
+  for (size_t f = 0; f < frames.size(); ++f) {
+    const size_t k = f % 134;
+    const bool upload = k >= 128;
+    std::map<std::string, long> frame = frames[f];
+    SCOPED_TRACE("frame " + std::to_string(k) + " of cycle " + std::to_string(f / 134));
+    EXPECT_EQ(frame["glTexSubImage2D"], upload ? 1 : 0);
+    EXPECT_EQ(frame["glBegin GL_POINTS"], upload ? 1 : 0) << "the point that takes the upload in";
+    EXPECT_EQ(frame["glTexImage2D"], 0);
+    EXPECT_EQ(frame["glBegin GL_TRIANGLE_STRIP"], 6) << "one strip per tile";
+    EXPECT_EQ(frame["glTexCoord2f"], 6 * 4);
+    EXPECT_EQ(frame["glVertex3fv"], 6 * 4);
+    EXPECT_EQ(frame["glEnd"], 6 + (upload ? 1 : 0));
+  }
+}
+
+TEST_F(GlCallsTest, FramesEndWithTheSwapWhenDoubleBufferedAndWithFinishOtherwise) {
+  for (bool doubleBuffer : {false, true}) {
+    SCOPED_TRACE(doubleBuffer ? "double-buffered" : "single-buffered");
+    ASSERT_TRUE(zoomer.Create(640, 480, 768, 512));
+    zoomer.SetSpeed(4);
+    zoomer.window.doubleBuffer = doubleBuffer;
+    zoomer.window.hDC = GetDC(window.View().hWnd);
+    const std::vector<std::map<std::string, long>> frames = FramesUntil(1);
+    ASSERT_EQ(frames.size(), 38u);
+    for (size_t k = 0; k < frames.size(); ++k) {
+      std::map<std::string, long> frame = frames[k];
+      EXPECT_EQ(frame["SwapBuffers"], doubleBuffer ? 1 : 0) << "frame " << k;
+      EXPECT_EQ(frame["glFinish"], doubleBuffer ? 0 : 1) << "frame " << k;
+    }
+  }
+}
+
+}  // namespace
