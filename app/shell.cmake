@@ -49,6 +49,19 @@ if(TARGET zoomscape)
                    ${shell_dir}/tests/command_line/user_dirs.sh $<TARGET_FILE:zoomscape>)
   set_tests_properties(zoomscape_user_dirs PROPERTIES TIMEOUT 180 LABELS "e2e")
 
+  # The real program's OpenGL calls frame by frame, counted by libzs_gl_calls preloaded into
+  # it, single- and double-buffered.
+  if(TARGET zs_gl_calls)
+    foreach(buffering single double)
+      add_test(NAME zoomscape_gl_calls_${buffering}
+               COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1
+                       ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
+                       ${shell_dir}/tests/gl_calls/gl_calls.sh $<TARGET_FILE:zoomscape>
+                       $<TARGET_FILE:zs_gl_calls> ${buffering})
+      set_tests_properties(zoomscape_gl_calls_${buffering} PROPERTIES TIMEOUT 180 LABELS "e2e")
+    endforeach()
+  endif()
+
   set(e2e_dir ${shell_dir}/tests/e2e)
   foreach(scenario session packed-pixels packed-pixels-text no-log submenu-switch)
     add_test(NAME zoomscape_e2e_${scenario}
