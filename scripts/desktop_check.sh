@@ -10,11 +10,13 @@ cd "$(dirname "$0")/.."
 if [ -z "${ZS_DESKTOP_CHECK:-}" ]; then
   ZS_DESKTOP_CHECK=1 WITH_XVFB_WM=1 exec platform/tests/with_xvfb.sh "$0" "$@"
 fi
-# A desktop session picks no video driver for its programs.
-unset SDL_VIDEODRIVER
+# A desktop session picks no video driver for its programs, and the stand-in desktop's own
+# settings are not the tests' business.
+unset SDL_VIDEODRIVER WITH_XVFB_WM WITH_XVFB_MODES WITH_XVFB_SCREEN
 [ $# -gt 0 ] || set -- scripts/test.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/zs-desktop.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+keep=0
+trap '[ "$keep" = 1 ] || rm -rf "$work"' EXIT
 
 windows() { xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ ' | sed 's/^ *//' | sort; }
 ids() { cut -d' ' -f1 | sort -u; }
@@ -49,5 +51,9 @@ if ! cmp -s "$work/before" "$work/after"; then
   echo "the desktop's windows differ after the tests:"
   diff "$work/before" "$work/after"
   status=1
+fi
+if [ "$status" != 0 ]; then
+  keep=1
+  echo "the tests' output is kept in $work/tests.log"
 fi
 exit "$status"
