@@ -1,6 +1,7 @@
 # Fails when a test of the build could reach the user's desktop: every test must either
-# take DISPLAY and WAYLAND_DISPLAY out of its environment (or set them empty) or run under
-# with_xvfb.sh, its own X server (see test_environment.cmake).
+# take DISPLAY and WAYLAND_DISPLAY out of its environment (or set them empty, or have its
+# command unset them) or run under with_xvfb.sh, its own X server (see
+# test_environment.cmake).
 #   cmake -DCTEST=<ctest> -DBUILD=<build folder> -P check_test_environment.cmake
 execute_process(COMMAND ${CTEST} --test-dir ${BUILD} --show-only=json-v1
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status ERROR_VARIABLE errors)
@@ -15,7 +16,9 @@ math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
   string(JSON name GET "${listing}" tests ${i} name)
   string(JSON command GET "${listing}" tests ${i} command)
-  if(command MATCHES "with_xvfb\\.sh")
+  # A private X server, or both variables taken out by the command itself (cmake -E env).
+  if(command MATCHES "with_xvfb\\.sh" OR
+     (command MATCHES "\"--unset=DISPLAY\"" AND command MATCHES "\"--unset=WAYLAND_DISPLAY\""))
     math(EXPR checked "${checked} + 1")
     continue()
   endif()

@@ -120,10 +120,13 @@ TEST_F(GlCallsTest, EachFrameDrawsThePlaneAndOnlyUploadFramesUploadOneTile) {
     EXPECT_EQ(frame["glTexSubImage2D"], upload ? 1 : 0);
     EXPECT_EQ(frame["glBegin GL_POINTS"], upload ? 1 : 0) << "the point that takes the upload in";
     EXPECT_EQ(frame["glTexImage2D"], 0);
-    EXPECT_EQ(frame["glBegin GL_TRIANGLE_STRIP"], 6) << "one strip per tile";
-    EXPECT_EQ(frame["glTexCoord2f"], 6 * 4);
-    EXPECT_EQ(frame["glVertex3fv"], 6 * 4);
-    EXPECT_EQ(frame["glEnd"], 6 + (upload ? 1 : 0));
+    // One strip of four corners per tile drawn; tiles wholly outside the viewport are left out.
+    const long strips = frame["glBegin GL_TRIANGLE_STRIP"];
+    EXPECT_GE(strips, 1);
+    EXPECT_LE(strips, 6);
+    EXPECT_EQ(frame["glTexCoord2f"], 4 * strips);
+    EXPECT_EQ(frame["glVertex3fv"], 4 * strips);
+    EXPECT_EQ(frame["glEnd"], strips + (upload ? 1 : 0));
   }
 }
 

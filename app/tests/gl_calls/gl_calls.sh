@@ -43,7 +43,7 @@ read -r frames wrong made made_late uploads multiple pointless strayed unstrippe
   v["subimage"] > 1 { multiple++ }
   v["subimage"] == 1 && v["points"] != 1 { pointless++ }
   v["subimage"] == 0 && v["points"] != 0 { strayed++ }
-  v["strips"] != 6 { unstripped++ }
+  v["strips"] < 1 || v["strips"] > 6 { unstripped++ }
   END { printf "%d %d %d %d %d %d %d %d %d\n", frames, wrong, made, made_late, uploads, multiple,
         pointless, strayed, unstripped }' "$calls")"
 check "at least three cycles of frames counted (got $frames)" test "$frames" -ge 114
@@ -54,6 +54,6 @@ check "at least two pictures uploaded, a tile a frame (got $uploads, $multiple f
   test "$uploads" -ge 12 -a "$multiple" = 0
 check "each upload frame draws its point, no other frame does ($pointless, $strayed)" \
   test "$pointless" = 0 -a "$strayed" = 0
-check "every frame draws the plane's 6 tiles ($unstripped frames do not)" test "$unstripped" = 0
+check "every frame draws the plane, at most its 6 tiles ($unstripped frames do not)" test "$unstripped" = 0
 [ "$failures" -eq 0 ] || { echo "kept $zs_run"; head -n 5 "$calls"; }
 exit $((failures > 0))
