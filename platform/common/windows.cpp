@@ -68,8 +68,51 @@ void SyncStyleBits(HWND hWnd) {
 
 }  // namespace
 
+namespace {
+
+// The window system can take the focus away and give it straight back (a window manager
+// that passes it through a window of its own, a box that closes). When the change is undone
+// before the program has seen any of the messages that announced it, those messages are
+// taken back: the program would otherwise act on a state already gone (minimise a
+// fullscreen window that has the focus again) and then hear of the new one after it.
+bool TakeBackUnseen(HWND hWnd, bool wasActivation) {
+  std::deque<MSG>& queue = State().queue;
+  auto announced = [&](const MSG& m) {
+    if (m.hwnd != hWnd) return false;
+    if (m.message == WM_ACTIVATEAPP) return (m.wParam != 0) == wasActivation;
+    if (m.message == WM_ACTIVATE)
+      return (LOWORD(m.wParam) != WA_INACTIVE) == wasActivation && HIWORD(m.wParam) == 0;
+    return false;
+  };
+  const auto app = std::find_if(queue.begin(), queue.end(), [&](const MSG& m) {
+    return announced(m) && m.message == WM_ACTIVATEAPP;
+  });
+  const auto window = std::find_if(queue.begin(), queue.end(), [&](const MSG& m) {
+    return announced(m) && m.message == WM_ACTIVATE;
+  });
+  if (app == queue.end() || window == queue.end()) return false;
+  std::erase_if(queue, announced);
+  return true;
+}
+
+}  // namespace
+
 void Activation(HWND hWnd, bool active, bool minimized, bool sendNow) {
   CoreState& s = State();
+  // Only a change that is still wholly unseen is taken back; the other messages stay.
+  if (!sendNow && !minimized) {
+    if (active && !s.appActive && s.active == nullptr && TakeBackUnseen(hWnd, false)) {
+      s.active = hWnd;
+      s.appActive = true;
+      s.focus = hWnd;
+      return;
+    }
+    if (!active && s.appActive && s.active == hWnd && TakeBackUnseen(hWnd, true)) {
+      s.appActive = false;
+      s.active = nullptr;
+      return;
+    }
+  }
   auto deliver = [&](HWND target, UINT message, WPARAM wParam) {
     if (sendNow) {
       Send(target, message, wParam, 0);

@@ -191,6 +191,30 @@ TEST_F(FakeBackend, FocusChangesArriveAsQueuedActivationInOrder) {
   EXPECT_FALSE(fake::GetWindowState(w).minimized);
 }
 
+TEST_F(FakeBackend, FocusTakenAndGivenBackBeforeTheProgramLooksAnnouncesNothing) {
+  HWND w = MakeWindow(64, 64);
+  ValidateRect(w, nullptr);
+  seen.clear();
+  fake::Deactivate();
+  fake::Activate();
+  Drain();
+  EXPECT_TRUE(seen.empty()) << "expected no messages, got " << seen.size();
+  // Once the program has seen part of a change, the rest and the change back both arrive.
+  fake::Deactivate();
+  MSG first{};
+  ASSERT_TRUE(PeekMessage(&first, nullptr, 0, 0, PM_REMOVE));
+  DispatchMessage(&first);
+  fake::Activate();
+  Drain();
+  ASSERT_EQ(Messages(), (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATEAPP, WM_ACTIVATEAPP, WM_ACTIVATE}));
+  EXPECT_EQ(seen[1].wParam, 0u);
+  EXPECT_EQ(seen[2].wParam, 1u);
+  seen.clear();
+  fake::Deactivate();
+  Drain();
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATEAPP})) << "the window is the active one";
+}
+
 TEST_F(FakeBackend, MinimisingTheActiveWindowDeactivatesWithTheMinimisedFlag) {
   HWND w = MakeWindow(64, 64);
   seen.clear();
