@@ -387,7 +387,10 @@ TEST_F(Shell, TheMenuOpensWithTheSpeedAndThePauseInForce) {
       Pump();
       ASSERT_FALSE(glwindow.active);
       ASSERT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+      // The program sees the window go to the back before it comes to the front again: a
+      // change undone before the program looked is no change to it.
       fake::Deactivate();
+      Pump();
       fake::Activate();
     }
     Pump();

@@ -95,6 +95,14 @@ bool TakeBackUnseen(HWND hWnd, bool wasActivation) {
   return true;
 }
 
+// A change the program is told of at once (it minimised or showed the window itself)
+// describes the state in force; what the queue still holds about activation is older, and
+// arriving afterwards it would undo the newer change in the program's eyes (a fullscreen
+// mode put back for a minimised window).
+void DropQueuedActivation() {
+  std::erase_if(State().queue, [](const MSG& m) { return m.message == WM_ACTIVATE || m.message == WM_ACTIVATEAPP; });
+}
+
 }  // namespace
 
 void Activation(HWND hWnd, bool active, bool minimized, bool sendNow) {
@@ -123,6 +131,7 @@ void Activation(HWND hWnd, bool active, bool minimized, bool sendNow) {
   const WPARAM minimisedWord = minimized ? 1 : 0;
   if (active) {
     if (s.appActive && s.active == hWnd) return;
+    if (sendNow) DropQueuedActivation();
     const bool appWasActive = s.appActive;
     HWND previous = s.appActive ? s.active : nullptr;
     s.active = hWnd;
@@ -133,6 +142,7 @@ void Activation(HWND hWnd, bool active, bool minimized, bool sendNow) {
     deliver(hWnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, minimisedWord));
   } else {
     if (!s.appActive || s.active != hWnd) return;
+    if (sendNow) DropQueuedActivation();
     s.appActive = false;
     s.active = nullptr;
     deliver(hWnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimisedWord));

@@ -215,6 +215,24 @@ TEST_F(FakeBackend, FocusTakenAndGivenBackBeforeTheProgramLooksAnnouncesNothing)
   EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATEAPP})) << "the window is the active one";
 }
 
+TEST_F(FakeBackend, MinimisingWhileActivationIsQueuedLeavesTheWindowInactive) {
+  HWND w = MakeWindow(64, 64);
+  ValidateRect(w, nullptr);
+  seen.clear();
+  fake::Deactivate();
+  MSG first{};
+  ASSERT_TRUE(PeekMessage(&first, nullptr, 0, 0, PM_REMOVE));
+  DispatchMessage(&first);
+  fake::Activate();  // queued behind the rest of the deactivation
+  seen.clear();
+  ShowWindow(w, SW_MINIMIZE);
+  Drain();
+  // The last word the program hears is the one in force: inactive and minimised.
+  ASSERT_EQ(Messages(), (std::vector<UINT>{WM_ACTIVATE, WM_ACTIVATEAPP}));
+  EXPECT_EQ(seen[0].wParam, MAKEWPARAM(WA_INACTIVE, 1));
+  EXPECT_EQ(seen[1].wParam, 0u);
+}
+
 TEST_F(FakeBackend, MinimisingTheActiveWindowDeactivatesWithTheMinimisedFlag) {
   HWND w = MakeWindow(64, 64);
   seen.clear();
