@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,14 @@
 namespace {
 
 using namespace xvfb_window;
+
+// Handles messages for a moment, so that late ones would show.
+void PumpFor(int milliseconds) {
+  for (int waited = 0; waited < milliseconds; waited += 10) {
+    Pump();
+    usleep(10000);
+  }
+}
 
 int Field(const std::string& text, const std::string& name) {
   const size_t at = text.find(name);
@@ -112,6 +121,41 @@ TEST_F(Xvfb, ARightClickArrivesWithClientCoordinates) {
   ASSERT_NE(press, nullptr);
   EXPECT_EQ(LOWORD(press->lParam), 33);
   EXPECT_EQ(HIWORD(press->lParam), 44);
+}
+
+// The focus taken and given straight back, as a window manager does when it passes it
+// through a window of its own (a box of the program's that closed, say): the program
+// stays the active one and hears nothing of it. Only a focus that stays away deactivates.
+TEST_F(Xvfb, TheFocusTakenAndGivenStraightBackLeavesTheProgramActive) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  std::string id = Shell("xdotool search --name '^" + title + "$' | head -1");
+  const Window ours = std::strtoul(id.c_str(), nullptr, 10);
+  ASSERT_NE(ours, 0u) << "no window named " << title;
+  const Window other = XCreateSimpleWindow(display, DefaultRootWindow(display), 700, 0, 10, 10, 0, 0, 0);
+  XMapWindow(display, other);
+  XSync(display, False);
+  auto focus = [&](Window w) {
+    XSetInputFocus(display, w, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+  };
+  focus(ours);
+  PumpFor(300);
+  // The window really follows the X focus: away, and back.
+  received.clear();
+  focus(other);
+  ASSERT_TRUE(PumpUntil([&] { return Received(WM_ACTIVATEAPP, 0); })) << "no deactivation for a focus that went away";
+  focus(ours);
+  ASSERT_TRUE(PumpUntil([&] { return Received(WM_ACTIVATEAPP, 1); })) << "no activation for the focus back";
+  PumpFor(300);
+  received.clear();
+  focus(other);
+  focus(ours);
+  PumpFor(500);
+  EXPECT_FALSE(Received(WM_ACTIVATEAPP, 0)) << "deactivated by a focus that came straight back";
+  EXPECT_FALSE(Received(WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0)));
+  XDestroyWindow(display, other);
+  XCloseDisplay(display);
 }
 
 // A failed X request is the program's loss, not its end: Xlib's own handler would exit.
