@@ -66,10 +66,6 @@ void SyncStyleBits(HWND hWnd) {
   hWnd->style = hWnd->minimized ? (hWnd->style | WS_MINIMIZE) : (hWnd->style & ~WS_MINIMIZE);
 }
 
-}  // namespace
-
-namespace {
-
 // The window system can take the focus away and give it straight back (a window manager
 // that passes it through a window of its own, a box that closes). When the change is undone
 // before the program has seen any of the messages that announced it, those messages are
