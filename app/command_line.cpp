@@ -98,18 +98,6 @@ const char* NameOf(int id) {
   return "";
 }
 
-// A decimal number of digits only (no sign, no blank), within [low, high].
-bool ParseNumber(const char* text, unsigned long long low, unsigned long long high,
-                 unsigned long long* value) {
-  if (text[0] < '0' || text[0] > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-  *value = v;
-  return true;
-}
-
 // The window sizes the menu offers, as the XRes that chooses them.
 bool ParseWindowSize(const char* text, int32_t* xRes) {
   for (int32_t width : {640, 800, 1024}) {
@@ -206,6 +194,17 @@ std::string RefusedLongOption(const char* argument) {
 }
 
 }  // namespace
+
+bool ParseNumber(const char* text, unsigned long long low, unsigned long long high,
+                 unsigned long long* value) {
+  if (text[0] < '0' || text[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
 
 void SettingsPresets::ApplyTo(Settings& s) const {
   if (Speed) s.Speed = *Speed;

@@ -50,6 +50,11 @@ enum class CommandLineOutcome { Run, Help, Version, Bad };
 CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options,
                                     std::string* error);
 
+// A decimal number of digits only (no sign, no blank), within [low, high]; both command
+// lines read their numbers with it.
+bool ParseNumber(const char* text, unsigned long long low, unsigned long long high,
+                 unsigned long long* value);
+
 // The --help text, the same words as the README and the manual page.
 const char* UsageText();
 // The --version text.

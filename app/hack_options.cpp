@@ -15,16 +15,6 @@ const char* OptionName(const char* word) {
   return word[1] == '-' ? word + 2 : word + 1;
 }
 
-bool ParseRange(const char* text, unsigned long low, unsigned long high, unsigned long* value) {
-  if (text[0] < '0' || text[0] > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-  *value = static_cast<unsigned long>(v);
-  return true;
-}
-
 bool Pick(const char* text, const char* const* names, int count, int* index) {
   for (int i = 0; i < count; ++i) {
     if (std::strcmp(text, names[i]) == 0) {
@@ -37,14 +27,14 @@ bool Pick(const char* text, const char* const* names, int count, int* index) {
 
 // One option with its value; false when the value is bad.
 bool TakeValue(const std::string& name, const char* value, StartOptions* options) {
-  unsigned long number = 0;
+  unsigned long long number = 0;
   int index = 0;
   static const char* const kDetails[] = {"low", "medium", "high"};
   static const char* const kSteers[] = {"linear", "curved"};
   static const char* const kFilters[] = {"nearest", "linear"};
   if (name == "window-id") return ParseWindowId(value, &options->hostWindow);
   if (name == "speed") {
-    if (!ParseRange(value, 1, 4, &number)) return false;
+    if (!ParseNumber(value, 1, 4, &number)) return false;
     options->presets.Speed = static_cast<int32_t>(number);
   } else if (name == "detail") {
     if (!Pick(value, kDetails, 3, &index)) return false;
@@ -56,10 +46,10 @@ bool TakeValue(const std::string& name, const char* value, StartOptions* options
     if (!Pick(value, kFilters, 2, &index)) return false;
     options->presets.Filter = index + 1;  // nearest 1, linear 2
   } else if (name == "rate") {
-    if (!ParseRange(value, 1, 1000, &number)) return false;
+    if (!ParseNumber(value, 1, 1000, &number)) return false;
     options->presets.Rate = static_cast<int32_t>(number);
   } else if (name == "seed") {
-    if (!ParseRange(value, 0, 4294967295ul, &number)) return false;
+    if (!ParseNumber(value, 0, 4294967295ull, &number)) return false;
     options->seed = static_cast<uint32_t>(number);
   } else if (name == "log") {
     if (*value == '\0') return false;
