@@ -10,14 +10,16 @@ namespace {
 
 using namespace bench;
 
-void BM_AutopilotChoice1280x1024(benchmark::State& state) {
-  auto pix = GrownPicture();
+// One choice of the next focus per iteration, for a 640 x 480 window.
+void RunChoices(benchmark::State& state, const Pix16& pix) {
   Autopilot pilot;
   for (auto _ : state) {
-    const POINT cursor = pilot.NextCursor(*pix, 640, 480);
+    const POINT cursor = pilot.NextCursor(pix, 640, 480);
     benchmark::DoNotOptimize(cursor);
   }
 }
+
+void BM_AutopilotChoice1280x1024(benchmark::State& state) { RunChoices(state, *GrownPicture()); }
 BENCHMARK(BM_AutopilotChoice1280x1024)->Unit(benchmark::kMicrosecond);
 
 void BM_AutopilotChoice768x512(benchmark::State& state) {
@@ -25,11 +27,7 @@ void BM_AutopilotChoice768x512(benchmark::State& state) {
   pix->SetSize(768, 512);
   pix->seed = 7;
   pix->Fill(Pix16::FILL_NOISE);
-  Autopilot pilot;
-  for (auto _ : state) {
-    const POINT cursor = pilot.NextCursor(*pix, 640, 480);
-    benchmark::DoNotOptimize(cursor);
-  }
+  RunChoices(state, *pix);
 }
 BENCHMARK(BM_AutopilotChoice768x512)->Unit(benchmark::kMicrosecond);
 

@@ -64,6 +64,18 @@ zs_finish() {  # zs_finish [seconds]: waits for the end; zs_status: the exit sta
 
 zs_kill() { zs_alive && kill -9 "$zs_pid" 2>/dev/null; zs_pid=""; }
 
+# zs_make_run <name>: a fresh folder for the run in zs_run, with the program ended and the
+# folder removed at exit, or kept for a look when a check failed.
+zs_make_run() {
+  zs_run=$(mktemp -d "${TMPDIR:-/tmp}/zs-$1.XXXXXX")
+  failures=0
+  trap zs_end_run EXIT
+}
+zs_end_run() {
+  zs_kill
+  if [ "$failures" -eq 0 ]; then rm -rf "$zs_run"; else echo "kept $zs_run for a look"; fi
+}
+
 # --- the popup menu ----------------------------------------------------------------------
 # Dear ImGui's default style and font lay the menu out on a fixed grid: 7 pixels a
 # character, a menu 39 pixels wider than its longest text, rows of 17 pixels starting 6

@@ -8,13 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 zs_program=$1
 . "$here/../faults/drive.sh"
 
-zs_run=$(mktemp -d "${TMPDIR:-/tmp}/zs-desktop.XXXXXX")
-failures=0
-cleanup() {
-  zs_kill
-  if [ "$failures" -eq 0 ]; then rm -rf "$zs_run"; else echo "kept $zs_run for a look"; fi
-}
-trap cleanup EXIT
+zs_make_run desktop
 die() { fail "$*"; exit 1; }
 
 screen_size=$(xdpyinfo 2>/dev/null | awk '/dimensions:/{print $2; exit}')

@@ -8,13 +8,7 @@ zs_program=$1
 scenario=$2
 . "$here/../faults/drive.sh"
 
-zs_run=$(mktemp -d "${TMPDIR:-/tmp}/zs-window.XXXXXX")
-failures=0
-cleanup() {
-  zs_kill
-  if [ "$failures" -eq 0 ]; then rm -rf "$zs_run"; else echo "kept $zs_run for a look"; fi
-}
-trap cleanup EXIT
+zs_make_run window
 
 die() { fail "$*"; finish_report; exit 1; }
 finish_report() {
