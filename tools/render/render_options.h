@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/render/zoom_mode.h"
+#include "tools/render/zoom_options.h"
 
 struct StillOptions {
   uint32_t width = 768;  // --detail low|medium|high or --size WxH

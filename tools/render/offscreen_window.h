@@ -1,0 +1,42 @@
+#pragma once
+// A window of the platform layer on SDL's offscreen video driver: a real OpenGL context
+// and a framebuffer of the client size, with no display server. Single-buffered, with
+// alpha bits so that reading frames back is exact. Used by every mode that draws frames.
+
+#include <string>
+
+#include "platform/win32.h"
+
+class OffscreenWindow {
+ public:
+  OffscreenWindow() = default;
+  ~OffscreenWindow() { Close(); }
+  OffscreenWindow(const OffscreenWindow&) = delete;
+  OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+
+  // Opens the window with a current context; false with *error.
+  bool Open(int width, int height, std::string* error);
+  // The engine's textures must be gone before this: they belong to the context.
+  void Close();
+
+  HWND hWnd = nullptr;
+  HDC hDC = nullptr;
+
+ private:
+  static constexpr const char* kClassName = "ZoomscapeRender";
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void MakeContext(HWND window);
+
+  static inline OffscreenWindow* opening = nullptr;
+  HGLRC context = nullptr;
+  const char* failure = "";
+  bool registered = false;
+};
+
+// True when the current context lists the extension `name` as a whole word.
+bool HasExtension(const char* name);
+
+// The fixed state the window's set-up gives the zoom, and the per-frame state of the main
+// loop: nothing but texturing, back faces culled, identity matrices over the whole surface.
+void SetDrawingState(int width, int height);

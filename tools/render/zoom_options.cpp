@@ -1,0 +1,148 @@
+#include "tools/render/zoom_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+bool ParseInt(const char* text, long low, long high, int* value) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  *value = static_cast<int>(v);
+  return true;
+}
+
+bool ParsePair(const char* text, char separator, long low, long high, int* a, int* b) {
+  if (text == nullptr) return false;
+  const char* split = std::strchr(text, separator);
+  if (split == nullptr) return false;
+  const std::string first(text, split);
+  return ParseInt(first.c_str(), low, high, a) && ParseInt(split + 1, low, high, b);
+}
+
+void DetailPictureSize(int detail, int* width, int* height) {
+  switch (detail) {
+    case 1: *width = 1024; *height = 768; break;
+    case 2: *width = 1280; *height = 1024; break;
+    default: *width = 768; *height = 512; break;
+  }
+}
+
+ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
+                          std::string* error) {
+  const std::string name = argv[*i];
+  if (name == "--autopilot") {
+    options->autopilot = true;
+    ++*i;
+    return ZoomOption::Taken;
+  }
+  static const char* const withValue[] = {"--frames", "--window", "--cursor", "--path",
+                                          "--speed", "--steer", "--filter", "--frames-dir",
+                                          "--y4m"};
+  bool known = false;
+  for (const char* option : withValue) known = known || name == option;
+  if (!known) return ZoomOption::NotMine;
+  if (*i + 1 >= argc) {
+    *error = name + " needs a value";
+    return ZoomOption::Bad;
+  }
+  const char* value = argv[*i + 1];
+  *i += 2;
+  bool ok = true;
+  if (name == "--frames") {
+    ok = ParseInt(value, 1, 100000000, &options->frames);
+  } else if (name == "--window") {
+    ok = ParsePair(value, 'x', 16, 8192, &options->windowWidth, &options->windowHeight);
+  } else if (name == "--cursor") {
+    ok = ParsePair(value, ',', -100000, 100000, &options->cursorX, &options->cursorY);
+    options->cursorGiven = ok;
+  } else if (name == "--path") {
+    options->pathFile = value;
+  } else if (name == "--speed") {
+    int speed = 0;
+    ok = ParseInt(value, 1, 4, &speed);
+    options->speed = static_cast<uint32_t>(speed);
+  } else if (name == "--steer") {
+    ok = std::strcmp(value, "linear") == 0 || std::strcmp(value, "curved") == 0;
+    options->steer = std::strcmp(value, "curved") == 0 ? SteerMode::CURVED : SteerMode::LINEAR;
+  } else if (name == "--filter") {
+    ok = std::strcmp(value, "nearest") == 0 || std::strcmp(value, "linear") == 0;
+    options->filter =
+        std::strcmp(value, "linear") == 0 ? FilterMode::LINEAR : FilterMode::NEAREST;
+  } else if (name == "--frames-dir") {
+    options->framesDir = value;
+    ok = *value != '\0';
+  } else if (name == "--y4m") {
+    options->y4mFile = value;
+    ok = *value != '\0';
+  }
+  if (!ok) {
+    *error = "bad value for " + name + ": " + value;
+    return ZoomOption::Bad;
+  }
+  return ZoomOption::Taken;
+}
+
+bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error) {
+  if (options.frames <= 0) {
+    *error = "--frames must be given for the zoom options";
+    return false;
+  }
+  if (options.autopilot && (options.cursorGiven || !options.pathFile.empty())) {
+    *error = "--autopilot cannot be used with --cursor or --path";
+    return false;
+  }
+  if (options.cursorGiven && !options.pathFile.empty()) {
+    *error = "--cursor and --path cannot be used together";
+    return false;
+  }
+  if (options.framesDir.empty() && options.y4mFile.empty()) {
+    *error = "nothing would be written: give --frames-dir or --y4m (see --help)";
+    return false;
+  }
+  return true;
+}
+
+bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* path,
+                    std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    *error = "cannot read " + file;
+    return false;
+  }
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream words(line);
+    int x = 0, y = 0;
+    std::string rest;
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    if (!(words >> x >> y) || (words >> rest)) {
+      *error = file + ":" + std::to_string(number) + ": expected \"X Y\"";
+      return false;
+    }
+    path->emplace_back(x, y);
+  }
+  if (path->empty()) {
+    *error = file + " holds no cursor position";
+    return false;
+  }
+  return true;
+}
+
+const char* ZoomModeUsage() {
+  return "  --frames N          render N frames of the zoom instead of a still picture\n"
+         "  --window WxH        client area of the zoom (default 640x480)\n"
+         "  --cursor X,Y        cursor in client pixels (default the centre)\n"
+         "  --path FILE         one \"X Y\" cursor line per cycle, after the first three\n"
+         "  --speed 1..4        zoom speed (default 2)\n"
+         "  --steer linear|curved\n"
+         "  --filter nearest|linear\n"
+         "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
+         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
+         "  --autopilot         the autopilot steers toward the picture's detail,\n"
+         "                      after the first three cycles\n";
+}

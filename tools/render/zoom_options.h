@@ -1,0 +1,56 @@
+#pragma once
+// The options of the renderer's zoom mode: what they hold, how each is read from the
+// command line, which go together, the cursor path file, and their help lines.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zoom/modes.h"
+
+struct ZoomModeOptions {
+  int frames = 0;  // frames to write; the mode runs when this is given
+  int windowWidth = 640;
+  int windowHeight = 480;
+  int detail = 0;  // 0 low (768x512), 1 medium (1024x768), 2 high (1280x1024)
+  bool seedGiven = false;  // otherwise the current time, shown with the progress
+  uint32_t seed = 0;
+  bool cursorGiven = false;  // otherwise the centre of the window
+  int cursorX = 0;
+  int cursorY = 0;
+  std::string pathFile;  // one "X Y" line per cycle, client pixels
+  uint32_t speed = 2;
+  SteerMode steer = SteerMode::LINEAR;
+  FilterMode filter = FilterMode::NEAREST;
+  std::string framesDir;  // numbered PNG files
+  std::string y4mFile;    // "-" for standard output
+  bool quiet = false;     // no progress line
+  bool autopilot = false; // the autopilot steers, from the first cycle on
+};
+
+enum class ZoomOption { NotMine, Taken, Bad };
+
+// Takes the zoom option at argv[*i] and, for options with a value, the value after it,
+// advancing *i past what it used. Bad: *error says what was wrong.
+ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
+                          std::string* error);
+
+// Checks the options that only make sense together; false with *error.
+bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error);
+
+// Reads a cursor path: one "X Y" pair per line; blank lines are skipped. False with *error on
+// a line that is not two integers, or on a file that cannot be read or holds no pair.
+bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* path,
+                    std::string* error);
+
+// The usage lines of the zoom options, for the renderer's help text.
+const char* ZoomModeUsage();
+
+// The picture size of a detail level (0 low, 1 medium, 2 high).
+void DetailPictureSize(int detail, int* width, int* height);
+
+// A decimal integer within [low, high], the whole text; false otherwise.
+bool ParseInt(const char* text, long low, long high, int* value);
+// "AxB" or "A,B": two integers within [low, high] around one separator character.
+bool ParsePair(const char* text, char separator, long low, long high, int* a, int* b);
