@@ -35,9 +35,6 @@ bool steerByAutopilot = false;
 // Hack mode: drawn into the screen saver's window, hostWindow (0: the screen itself).
 bool hackMode = false;
 unsigned long hostWindow = 0;
-// Cycles a hack's start picture is grown by: the speck of the start fills the screen in
-// about five.
-constexpr uint32_t kHackGrownCycles = 6;
 
 // A failure: a box for the user at the desktop; on the screen saver's screen nobody may
 // answer one, so the line goes to standard error, where the screen saver reports it.
@@ -49,6 +46,13 @@ void ShowFailure(HWND owner, const char* text, const char* caption) {
   MessageBox(owner, text, caption, MB_OK);
 }
 Autopilot autopilot;
+
+// The screen saver's window is to be filled: a window wider than the picture shows (a 16:9
+// screen and a 3:2 picture) would otherwise show black at both sides at every cycle start.
+void FillHostWindow() {
+  const float scale = zoomer.CoverScale();
+  if (scale != 1.0f) glScalef(scale, scale, 1.0f);
+}
 
 // Set by every failure that ends the run: the program then exits with 1, not 0.
 bool runFailed = false;
@@ -232,9 +236,10 @@ bool CreateZoomer(const Settings& s) {
   zoomer.SetClockRate(static_cast<float>(s.Rate));
   zoomer.SetSync(static_cast<SyncMode>(s.Sync));
   zoomer.SetFilter(static_cast<FilterMode>(s.Filter));
-  // On the screen saver's screen the zoom opens on a grown picture, not on a speck that
-  // takes half a minute at 30 Hz to fill the screen.
-  if (hackMode) zoomer.GrowStart(kHackGrownCycles);
+  // A run nobody steers (the screen saver's, the autopilot's) opens on a grown picture, not
+  // on a speck that takes half a minute at 30 Hz to fill the screen: no steering can shorten
+  // that, the speck grows alike wherever the zoom heads.
+  if (hackMode || steerByAutopilot) zoomer.GrowStart(Zoomer::kGrownStartCycles);
   return true;
 }
 
@@ -254,6 +259,7 @@ int IdleFrame() {
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  if (hackMode) FillHostWindow();
   glEnable(GL_TEXTURE_2D);
   LendWindowToZoomer();
   zoomer.Frame();

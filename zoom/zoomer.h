@@ -67,6 +67,9 @@ class Zoomer {
   // showing them, so that a run nobody watches begin (the screen saver) opens on a picture
   // instead of a speck. Nothing is drawn; the first cycle shows the grown picture.
   void GrowStart(uint32_t count);
+  // The cycles an unwatched run (the screen saver, the autopilot) grows its start by: the
+  // speck of the start fills the screen in about five.
+  static constexpr uint32_t kGrownStartCycles = 6;
 
   void SetSpeed(uint32_t value);    // clamped to 1..4, used from the next cycle
   void SetSteer(SteerMode mode);    // the path of the next cycle follows it
@@ -89,6 +92,12 @@ class Zoomer {
   // Frames stop for a while (pause, background, a menu or a box): the time until the next
   // present is no frame interval and is left out of the statistics.
   void BreakTiming() { presents.Break(); }
+
+  // The scale about the window's centre at which the plane starts as wide as the window when
+  // the window is wider than the picture shows; 1 otherwise. A host that must fill its window
+  // draws at this scale, cropping a little of the picture's top and bottom instead of showing
+  // black at its sides. Nothing the engine computes depends on it.
+  float CoverScale() const { return aspect > 0.0f && aspect < 1.0f ? 1.0f / aspect : 1.0f; }
 
   bool Built() const { return curve != nullptr; }
   int Tiles() const { return plane.Tiles(); }

@@ -1067,6 +1067,40 @@ TEST_F(Startup, NoLogWritesNoFile) {
   EXPECT_NE(fake::ConsoleOutput().find("zoomscape log, "), std::string::npos);
 }
 
+// A run nobody steers opens on a grown picture: the window's own start shows the seed's four
+// pixels, an --autopilot run a picture grown six cycles into the centre.
+TEST_F(Startup, TheAutopilotOpensOnAGrownPictureAndTheWindowOnTheSeed) {
+  for (const bool pilot : {false, true}) {
+    SCOPED_TRACE(pilot ? "--autopilot" : "no option");
+    ResetShellForTests();
+    fake::Reset();
+    sleeps = 0;
+    size_t lit = 0;
+    fake::SetSleepHook([this, &lit](DWORD) {
+      fake::SetCounter(fake::Counter() + 20000);
+      // The first paced frame: the cycle has begun, `current` is the picture on show.
+      if (++sleeps == 1) {
+        const size_t size = static_cast<size_t>(picture.width) * picture.height;
+        lit = static_cast<size_t>(std::count_if(picture.current, picture.current + size,
+                                                [](uint16_t p) { return p != 0; }));
+        fake::CloseWindow();
+      }
+    });
+    StartOptions options;
+    options.noGuide = true;
+    options.autopilot = pilot;
+    options.seed = 7;
+    EXPECT_EQ(RunZoomscape(options), 0);
+    if (pilot) {
+      // The seed's 2 x 2 pixels, doubled six times each way: 128 x 128 of the picture.
+      EXPECT_GE(lit, 128u * 128u / 2);
+    } else {
+      EXPECT_LE(lit, 4u);
+      EXPECT_GE(lit, 1u);
+    }
+  }
+}
+
 class StartupWithoutGL : public Startup {
  protected:
   StartupWithoutGL() { wantGL = false; }

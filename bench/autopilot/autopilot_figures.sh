@@ -9,7 +9,7 @@ minutes=${2:-20}
 frames=$((minutes * 60 * 60))
 unset DISPLAY WAYLAND_DISPLAY
 for seed in 1 2 3; do
-  for steering in centre autopilot; do
+  for steering in centre autopilot centre-grown; do
     nice "$build/bench/autopilot/autopilot_flat" "$seed" "$steering" "$frames" &
   done
 done

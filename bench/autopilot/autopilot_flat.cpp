@@ -1,7 +1,11 @@
 // Flat frames of a long zoom rendered off-screen at 640x480, steered by the centre cursor or
 // by the autopilot: prints the share of flat frames and the longest run of them.
 //
-//   autopilot_flat SEED centre|autopilot FRAMES [SPEED]
+//   autopilot_flat SEED centre|autopilot|centre-grown FRAMES [SPEED]
+//
+// centre: the centre cursor from the plain start, what a window nobody steers shows.
+// autopilot: the autopilot as the programs run it, from the grown start of an unwatched run.
+// centre-grown: the centre cursor from that grown start, to tell the steering from the start.
 //
 // A frame is flat when the standard deviation of its grey levels (0..255, sampled on every
 // fourth pixel of every fourth row) is under 8: the display has 5 bits a channel, one step
@@ -48,11 +52,12 @@ double GreyDeviation(const std::vector<uint8_t>& rgba) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: autopilot_flat SEED centre|autopilot FRAMES [SPEED]\n");
+    std::fprintf(stderr, "usage: autopilot_flat SEED centre|autopilot|centre-grown FRAMES [SPEED]\n");
     return 2;
   }
   const uint32_t seed = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
   const bool pilotOn = std::strcmp(argv[2], "autopilot") == 0;
+  const bool grownStart = pilotOn || std::strcmp(argv[2], "centre-grown") == 0;
   const long frames = std::strtol(argv[3], nullptr, 10);
   const uint32_t speed = argc > 4 ? static_cast<uint32_t>(std::atoi(argv[4])) : 2;
   OffscreenGL gl(kWidth, kHeight);
@@ -73,15 +78,15 @@ int main(int argc, char** argv) {
   zoomer->window.height = kHeight;
   zoomer->window.cursorHeld = true;
   zoomer->window.heldCursor = {kWidth / 2, kHeight / 2};
+  if (grownStart) zoomer->GrowStart(Zoomer::kGrownStartCycles);
   Autopilot pilot;
 
   std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
   long presented = 0, flat = 0, run = 0, longest = 0;
-  // The same after the seed has first grown into a frame that is not flat (the first
-  // cycles zoom into the centre under either steering), and the frames under twice the
-  // threshold, to show dull stretches too.
+  // The same after the first frame that is not flat (until then the start is the same
+  // frames under any steering), and the frames under twice the threshold, dull stretches.
   bool grown = false;
-  long lateFlat = 0, lateRun = 0, lateLongest = 0, dull = 0;
+  long lateFlat = 0, lateRun = 0, lateLongest = 0, dull = 0, dullRun = 0, dullLongest = 0;
   std::vector<double> deviations;
   zoomer->window.presented = [&] {
     if (presented >= frames) return;
@@ -95,6 +100,12 @@ int main(int argc, char** argv) {
       run = 0;
       grown = true;
     }
+    if (deviation < 2 * kFlatDeviation) {
+      ++dull;
+      dullLongest = std::max(dullLongest, ++dullRun);
+    } else {
+      dullRun = 0;
+    }
     if (grown) {
       if (deviation < kFlatDeviation) {
         ++lateFlat;
@@ -102,7 +113,6 @@ int main(int argc, char** argv) {
       } else {
         lateRun = 0;
       }
-      if (deviation < 2 * kFlatDeviation) ++dull;
       deviations.push_back(deviation);
     }
   };
@@ -118,11 +128,11 @@ int main(int argc, char** argv) {
   zoomer->window.autopilot = nullptr;
   std::sort(deviations.begin(), deviations.end());
   const double median = deviations.empty() ? 0.0 : deviations[deviations.size() / 2];
-  std::printf("seed %u %-9s frames %ld: flat %ld (%.2f%%), longest flat run %ld frames;"
-              " after the seed has grown: flat %ld, longest run %ld, under 16: %ld,"
-              " median deviation %.1f  [%.0f s]\n",
+  std::printf("seed %u %-12s frames %ld: flat %ld (%.2f%%), longest flat run %ld frames;"
+              " after the first frame that is not flat: flat %ld, longest run %ld;"
+              " under 16: %ld (%.2f%%), longest run %ld; median deviation %.1f  [%.0f s]\n",
               seed, argv[2], presented, flat, 100.0 * flat / presented, longest, lateFlat,
-              lateLongest, dull, median, seconds);
+              lateLongest, dull, 100.0 * dull / presented, dullLongest, median, seconds);
   zoomer->Destroy();
   return 0;
 }

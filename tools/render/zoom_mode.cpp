@@ -51,6 +51,8 @@ int RunZoomMode(const ZoomModeOptions& options) {
   int pictureWidth = 0, pictureHeight = 0;
   DetailPictureSize(options.detail, &pictureWidth, &pictureHeight);
   if (!zoomer->Create(w, h, pictureWidth, pictureHeight)) return Fail("Zoomer::Create() failure");
+  // As in the window: a run the autopilot steers opens on a grown picture.
+  if (options.autopilot) zoomer->GrowStart(Zoomer::kGrownStartCycles);
   zoomer->SetSpeed(options.speed);
   zoomer->SetSteer(options.steer);
   zoomer->SetSync(SyncMode::NONE);

@@ -144,5 +144,5 @@ const char* ZoomModeUsage() {
          "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
          "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
          "  --autopilot         the autopilot steers toward the picture's detail,\n"
-         "                      after the first three cycles\n";
+         "                      from a start grown six cycles, after three more\n";
 }

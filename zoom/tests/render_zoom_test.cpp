@@ -280,9 +280,20 @@ TEST_F(RenderZoomTest, AutopilotSteersTheSameWayForTheSameSeed) {
   EXPECT_EQ(a, slurp(dir / "b.y4m"));
   const std::string c = slurp(dir / "centre.y4m");
   ASSERT_EQ(a.size(), c.size());
-  // The first cycles may agree; by the end the two zooms are elsewhere.
+  // By the end the two zooms are elsewhere.
   const size_t frameBytes = a.size() / 420;
   EXPECT_NE(a.substr(a.size() - frameBytes), c.substr(c.size() - frameBytes));
+  // The autopilot's run opens on a grown picture, the centre's on the seed's speck: lit
+  // pixels of the first frame's brightness plane.
+  auto litInFirstFrame = [](const std::string& stream) {
+    const size_t start = stream.find("FRAME\n");
+    if (start == std::string::npos) return size_t{0};
+    const std::string luma = stream.substr(start + 6, 640 * 480);
+    return static_cast<size_t>(std::count_if(luma.begin(), luma.end(),
+                                             [](char y) { return static_cast<uint8_t>(y) > 8; }));
+  };
+  EXPECT_LT(litInFirstFrame(c), 100u) << "four pixels of a 768 x 512 picture, 1.1 times as tall as the window";
+  EXPECT_GT(litInFirstFrame(a), 10000u) << "128 x 128 pixels of the picture";
 }
 
 TEST_F(RenderZoomTest, PathFileSteersAndBadOptionsAreRefused) {

@@ -3,6 +3,7 @@
 // settings taking effect, and the statistics block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -532,3 +533,58 @@ TEST_F(ZoomerTest, StatisticsBlockIsWrittenOnlyForABuildThatRanACycle) {
 }
 
 }  // namespace
+
+// A host that must fill its window (the screen saver's) draws at CoverScale. At that scale
+// the plane covers the whole window in every frame of a cycle, for any focus and either
+// path, also where the window is wider than the picture shows; unscaled, such a window shows
+// black at its sides.
+TEST_F(ZoomerTest, AtTheCoverScaleThePlaneCoversTheWholeWindowInEveryFrame) {
+  struct Case {
+    int windowWidth, windowHeight, pictureWidth, pictureHeight;
+    float scale;  // 1 / ((picture w / h) x (window h / w) x 1.1), or 1 when that is wider
+  } cases[] = {
+      {640, 480, 768, 512, 1.0f},                   // the plane starts 1.2375 window widths wide
+      {1920, 1080, 768, 512, 1.0f / 0.928125f},     // 3:2 on 16:9
+      {1920, 1080, 1280, 1024, 1.0f / 0.7734375f},  // 5:4 on 16:9
+      {2560, 1080, 1024, 768, 1.0f / 0.61875f},     // 4:3 on 64:27
+  };
+  const POINT aims[] = {{0, 0}, {1 << 14, 0}, {0, 1 << 14}, {1 << 14, 1 << 14}, {-1, -1}};
+  for (const Case& c : cases) {
+    for (SteerMode steer : {SteerMode::LINEAR, SteerMode::CURVED}) {
+      SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight) +
+                   " picture " + std::to_string(c.pictureWidth) +
+                   (steer == SteerMode::CURVED ? " curved" : " linear"));
+      ASSERT_TRUE(zoomer.Create(c.windowWidth, c.windowHeight, c.pictureWidth, c.pictureHeight));
+      zoomer.SetSpeed(4);
+      zoomer.SetSteer(steer);
+      zoomer.window.width = c.windowWidth;
+      zoomer.window.height = c.windowHeight;
+      zoomer.window.cursorHeld = true;
+      float worstUnscaled = 0.0f, worstScaled = 0.0f;  // how far inside the window an edge came
+      zoomer.window.presented = [&] {
+        const float s = zoomer.CoverScale();
+        const float edges[] = {
+            -(zoomer.centre.x - zoomer.planeWidth * 0.5f), zoomer.centre.x + zoomer.planeWidth * 0.5f,
+            -(zoomer.centre.y - zoomer.planeHeight * 0.5f), zoomer.centre.y + zoomer.planeHeight * 0.5f};
+        for (float e : edges) {
+          worstUnscaled = std::max(worstUnscaled, 1.0f - e);
+          worstScaled = std::max(worstScaled, 1.0f - s * e);
+        }
+      };
+      // Each held cursor a few cycles long; the far cases are clamped to the window's edges.
+      for (const POINT& aim : aims) {
+        zoomer.window.heldCursor = {aim.x < 0 ? c.windowWidth / 2 : std::min<int>(aim.x, c.windowWidth - 1),
+                                    aim.y < 0 ? c.windowHeight / 2 : std::min<int>(aim.y, c.windowHeight - 1)};
+        for (int i = 0; i < 2; ++i) RunCycle();
+      }
+      EXPECT_NEAR(zoomer.CoverScale(), c.scale, 1e-4f);
+      EXPECT_LE(worstScaled, 1e-5f) << "an edge of the plane came inside the window";
+      if (c.scale > 1.0f) {
+        EXPECT_GT(worstUnscaled, 0.05f) << "the unscaled plane should leave bars";
+      }
+      zoomer.window = window.View();
+      zoomer.window.presented = [this] { ++presented; };
+      zoomer.Destroy();
+    }
+  }
+}
