@@ -73,7 +73,16 @@ old_config() {  # a settings file the program never writes itself, kept aside fo
 same_as_old() { cmp -s "$zs_run/zoomscape.config" "$old_copy"; }
 keep_config() { cp "$zs_run/zoomscape.config" "$old_copy"; }  # the file as the run finds it
 config_kept() { check "the settings file is left as it was" same_as_old; }
-saved_by_program() { head -n1 "$zs_run/zoomscape.config" | grep -qx '# zoomscape.config usage info '; }
+# The menu command is asynchronous: under load the save can land well after the click, so
+# a save that is expected is waited for (up to ten seconds) rather than looked for once.
+saved_by_program() {
+  local i
+  for i in $(seq 1 40); do
+    head -n1 "$zs_run/zoomscape.config" 2>/dev/null | grep -qx '# zoomscape.config usage info ' && return 0
+    sleep 0.25
+  done
+  return 1
+}
 
 # --- no display --------------------------------------------------------------------------
 
