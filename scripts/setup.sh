@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxrandr-dev libxss-dev libgl-dev libgl1-mesa-dri libimgui-dev libpng-dev
+  libxxhash-dev
   xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick scrot
   clang libclang-rt-14-dev valgrind e2fsprogs util-linux
   desktop-file-utils appstream mandoc dpkg-dev

@@ -34,6 +34,15 @@ struct ZoomWindow {
   Autopilot* autopilot = nullptr;
   // Called after every presented frame, for readers of the finished frame.
   std::function<void()> presented;
+  // When set and it answers true, gives the picture coordinates of the source window's
+  // corner for the cycle starting now (`cycle` = cycles), instead of any cursor: a flight
+  // played back steers with the focus it recorded. The aim follows from it as from a cursor.
+  std::function<bool(uint32_t cycle, int32_t* focusX, int32_t* focusY)> focusSource;
+  // Called at every cycle start once the cycle's focus is set (picture->focusX/focusY).
+  std::function<void(uint32_t cycle)> cycleStarted;
+  // Called when the cycle's next picture is complete (after its last strip is expanded
+  // and converted), before the frames that upload it.
+  std::function<void(uint32_t cycle)> pictureFinished;
 };
 
 struct Vec2 {
@@ -83,6 +92,7 @@ class Zoomer {
 
   // Cycle steps, public so that the cycle can be examined step by step.
   void FollowCursor();
+  void AimAt(int32_t focusX, int32_t focusY);
   void NewCycle();
   void BuildCurve(uint32_t frames, float factor);
   Vec2 CurvePoint() const;

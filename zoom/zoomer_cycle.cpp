@@ -35,8 +35,10 @@ bool Zoomer::Frame() {
   const uint32_t n = rowsPerStrip;
   picture->Expand(r, r + n - 1);
   picture->ConvertRows(2 * r, 2 * r + 2 * n - 1);
+  const bool last = r + n == halfHeight;
+  if (last && window.pictureFinished) window.pictureFinished(cycles);
   DrawFrame();
-  if (r + n == halfHeight) UploadPicture();
+  if (last) UploadPicture();
   stripRow += n;
   if (stripRow >= halfHeight) {
     stripRow = 0;
@@ -62,6 +64,12 @@ void Zoomer::UploadPicture() {
 }
 
 void Zoomer::FollowCursor() {
+  int32_t sourceX = 0;
+  int32_t sourceY = 0;
+  if (window.focusSource && window.focusSource(cycles, &sourceX, &sourceY)) {
+    AimAt(sourceX, sourceY);
+    return;
+  }
   POINT cursor{};
   if (window.autopilot != nullptr) {
     cursor = window.autopilot->NextCursor(*picture, window.width, window.height);
@@ -84,13 +92,21 @@ void Zoomer::FollowCursor() {
   const uint32_t halfRows = picture->height / 2;
   const int fx = static_cast<int>((sx + 0.5f) * static_cast<float>(halfWidth));
   const int fy = static_cast<int>((sy + 0.5f) * static_cast<float>(halfRows));
-  picture->SetFocus(fx, fy);
+  AimAt(fx, fy);
+}
+
+// Places the source window (clamped by the picture) and aims the plane's drift at it.
+void Zoomer::AimAt(int32_t focusX, int32_t focusY) {
+  const uint32_t halfWidth = picture->width / 2;
+  const uint32_t halfRows = picture->height / 2;
+  picture->SetFocus(focusX, focusY);
   aimX = static_cast<float>(picture->focusX) / static_cast<float>(halfWidth) - 0.5f;
   aimY = static_cast<float>(picture->focusY) / static_cast<float>(halfRows) - 0.5f;
 }
 
 void Zoomer::NewCycle() {
   FollowCursor();
+  if (window.cycleStarted) window.cycleStarted(cycles);
   plane.SwapSets();
   if (cycles >= 10) picture->StepCycle();
   rowsPerStrip = RowsForSpeed(speed, rowsPerStrip);
