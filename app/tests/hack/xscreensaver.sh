@@ -87,6 +87,18 @@ sleep 1
 second=$(import -window root rgb:- 2>/dev/null | md5sum)
 check "the screen changes" test "$first" != "$second"
 
+# With ZS_SAVER_MEASURE=SECONDS (bench/hack/saver_cpu.sh) the processor time of the running
+# hack is printed for that long a stretch; a figure, not a check.
+if [ -n "${ZS_SAVER_MEASURE:-}" ]; then
+  cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null; }
+  before=$(cpu_ticks "$pid") since=$(date +%s%N)
+  sleep "$ZS_SAVER_MEASURE"
+  after=$(cpu_ticks "$pid") until=$(date +%s%N)
+  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v ns="$((until - since))" \
+      -v kib="$(awk '/^VmHWM:/{print $2}' "/proc/$pid/status")" \
+      'BEGIN {printf "hack under the screen saver: %.3f CPU-s/s over %.1f s, peak memory %.1f MB\n", t / hz / (ns / 1e9), ns / 1e9, kib / 1024}'
+fi
+
 start=$(date +%s%N)
 env HOME="$home" "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
