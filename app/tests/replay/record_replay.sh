@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# A flight flown in the real window with the pointer driven by xdotool and recorded, then
+# drawn again: by zoomscape-render (every recorded picture again, the frame on screen during
+# a pause again pixel for pixel, a flight with one digit changed refused with its cycle, a
+# larger frame size with the same pictures) or by the window itself (zoomscape --replay,
+# recorded once more: the same cycles, the same paused frame; a changed digit leaves the
+# pointer to steer). Runs on a private Xvfb with openbox (platform/tests/with_xvfb.sh):
+#   record_replay.sh <zoomscape> <zoomscape-render> <render|window>
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+zs_program=$1
+render=$2
+scenario=$3
+. "$here/../faults/drive.sh"
+
+zs_make_run "replay-$scenario"
+flight=$zs_run/flight.txt
+
+die() { fail "$*"; report; exit 1; }
+report() {
+  [ "$failures" -eq 0 ] && { echo "all checks passed"; return; }
+  echo "$failures check(s) failed; the program's output and the flight:"
+  cat "$zs_run/stdout.txt" "$zs_run/stderr.txt" 2>/dev/null | cut -c1-300 | tail -n 30
+  head -n 40 "$flight" 2>/dev/null
+}
+
+managed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
+start_window() {  # the program with $zs_args, its window found and placed
+  : >"$zs_run/stdout.txt"
+  zs_start
+  window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
+  for _ in $(seq 100); do managed "$window" && break; sleep 0.1; done
+  sleep 0.3
+  zs_geometry "$window"
+}
+
+cycles_in() { grep -c '^cycle ' "$1" 2>/dev/null; }
+
+wait_cycles() {  # wait_cycles <file> <count>: until the file holds that many cycle lines
+  for _ in $(seq 600); do
+    [ "$(cycles_in "$1")" -ge "$2" ] && return 0
+    zs_alive || die "the program ended while waiting for cycle $2 (status: $(wait "$zs_pid"; echo $?))"
+    sleep 0.1
+  done
+  die "no cycle $2 in $1 after 60 s"
+}
+
+at() { xdotool mousemove $((zs_ox + $1)) $((zs_oy + $2)); }
+
+# Pauses with [p], takes the window's picture with the pointer outside it, and goes on.
+paused_shot() {  # paused_shot <png>
+  xdotool key --window "$window" p
+  sleep 0.5
+  xdotool mousemove 1250 1000
+  sleep 0.5
+  import -window "$window" "$1" 2>/dev/null || fail "no screenshot of the paused window"
+  xdotool key --window "$window" p
+}
+
+quit_by_escape() {
+  xdotool key --window "$window" Escape
+  zs_finish 20
+  check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
+}
+
+# Flies a flight into $1: the first cycles at the centre, then the pointer here and there in
+# the middle of the window (the part that steers), a speed step, curved steering from the
+# menu, a pause with a screenshot, and on to two more cycles.
+fly() {  # fly <flight file> <paused screenshot>
+  zs_args="--no-guide --seed 2718281 --speed 4 --filter nearest --windowed 640x480 --record $1"
+  start_window
+  wait_cycles "$1" 3
+  at 420 170
+  wait_cycles "$1" 5
+  xdotool key --window "$window" Down
+  at 210 330
+  wait_cycles "$1" 7
+  zs_menu_command 22 300 200
+  at 360 280
+  wait_cycles "$1" 9
+  paused_shot "$2"
+  at 250 190
+  wait_cycles "$1" 11
+  quit_by_escape
+  check "the flight ends with its end record" test "$(tail -n1 "$1")" = end
+}
+
+# Sets pause_cycle and pause_frame to the frame that was on screen during the first pause:
+# the one before the frame the pause record names.
+paused_frame() {  # paused_frame <flight file>
+  read -r pause_cycle pause_frame <<<"$(awk '$1 == "pause" {print $2, $3; exit}' "$1")"
+  [ -n "${pause_cycle:-}" ] || die "no pause record in $1"
+  pause_frame=$((pause_frame - 1))
+  # Paused between two cycles: the last frame of the cycle before was on screen.
+  if [ "$pause_frame" -lt 0 ]; then pause_cycle=$((pause_cycle - 1)); fi
+}
+
+frame_file() {  # frame_file <folder> <index>; a negative index counts from the end
+  if [ "$2" -ge 0 ]; then printf '%s/frame-%05d.png' "$1" "$2"; else ls "$1"/frame-*.png | tail -n $((-$2)) | head -n1; fi
+}
+
+same_pixels() {  # same_pixels <png> <png>: no pixel differs
+  local n
+  n=$(compare -metric AE "$1" "$2" null: 2>&1)
+  [ "$n" = 0 ] || { echo "  $n pixels differ between $1 and $2"; return 1; }
+}
+
+frames_in() { ls "$1"/frame-*.png 2>/dev/null | wc -l; }
+
+# A digit changed in a copy of the flight, by an awk program over its lines.
+changed_flight() {  # changed_flight <copy> <awk program>
+  awk "$2" "$flight" >"$1"
+  cmp -s "$flight" "$1" && die "the change left $1 as it was"
+}
+
+# --- zoomscape-render --replay --------------------------------------------------------------
+
+replayed_by_the_renderer() {
+  fly "$flight" "$zs_run/paused.png"
+  "$render" --replay "$flight" --y4m /dev/null --quiet 2>"$zs_run/replay.err"
+  check "the whole flight replays with every recorded picture (status $?)" test $? = 0 -a ! -s "$zs_run/replay.err"
+
+  paused_frame "$flight"
+  "$render" --replay "$flight" --from-cycle "$pause_cycle" --to-cycle "$pause_cycle" \
+    --frames-dir "$zs_run/cut" --quiet || fail "the paused cycle does not replay"
+  local shown
+  if [ "$pause_frame" -ge 0 ]; then shown=$(frame_file "$zs_run/cut" "$pause_frame"); else shown=$(frame_file "$zs_run/cut" -1); fi
+  echo "  paused on frame $pause_frame of cycle $pause_cycle: $shown"
+  check "the replayed frame is the window's paused frame, pixel for pixel" same_pixels "$zs_run/paused.png" "$shown"
+
+  # Cycle 1 runs at the flight's first speed, 4: 32 strips of 8 rows and 6 tiles.
+  "$render" --replay "$flight" --window 320x240 --from-cycle 1 --to-cycle 1 --y4m "$zs_run/one.y4m" --quiet
+  check "a cycle at speed 4 is 38 frames of 320 x 240" \
+    test "$(head -c 40 "$zs_run/one.y4m" | head -n1 | cut -d' ' -f1-3)|$(grep -ac '^FRAME$' "$zs_run/one.y4m")" = "YUV4MPEG2 W320 H240|38"
+
+  "$render" --replay "$flight" --window 1280x720 --from-cycle "$pause_cycle" --to-cycle "$pause_cycle" \
+    --frames-dir "$zs_run/large" --quiet
+  check "a larger replay has the same pictures (status $?)" test $? = 0
+  check "and as many frames, of 1280 x 720" \
+    test "$(frames_in "$zs_run/large") $(identify -format '%wx%h' "$(frame_file "$zs_run/large" 0)")" = \
+         "$(frames_in "$zs_run/cut") 1280x720"
+
+  # One digit changed: the replay stops at the cycle whose picture it changes.
+  local case copy want status
+  while IFS='|' read -r case want program; do
+    copy=$zs_run/changed-$case.txt
+    changed_flight "$copy" "$program"
+    "$render" --replay "$copy" --y4m /dev/null --quiet 2>"$copy.err"
+    status=$?
+    check "$case: status 1 and the cycle named (got $status: $(cat "$copy.err"))" \
+      test "$status" = 1 -a "$(cat "$copy.err")" = "zoomscape-render: $copy: $want: picture differs from the recording"
+  done <<'EOF'
+hash|cycle 6 of segment 1|$1 == "cycle" && $2 == 6 { $7 = substr($7, 1, 15) (substr($7, 16) == "0" ? "1" : "0") } { print }
+focus|cycle 4 of segment 1|$1 == "cycle" && $2 == 4 { $4 = $4 + ($4 % 10 == 9 ? -1 : 1) } { print }
+seed|cycle 0 of segment 1|$1 == "segment" { $3 = $3 + ($3 % 10 == 9 ? -1 : 1) } { print }
+EOF
+  changed_flight "$zs_run/version.txt" 'NR == 1 { $2 = 2 } { print }'
+  "$render" --replay "$zs_run/version.txt" --y4m /dev/null --quiet 2>"$zs_run/version.err"
+  check "a flight of another version is refused with status 2 (got $?: $(cat "$zs_run/version.err"))" \
+    test $? = 2 -a -s "$zs_run/version.err"
+}
+
+# --- zoomscape --replay -----------------------------------------------------------------------
+
+replayed_in_the_window() {
+  fly "$flight" "$zs_run/first-pause.png"
+  local again=$zs_run/again.txt
+  zs_args="--no-guide --replay $flight --record $again"
+  start_window
+  # The pointer is away from the centre the whole time: it must not steer.
+  at 600 60
+  wait_cycles "$again" 8
+  paused_shot "$zs_run/paused.png"
+  zs_wait_output 60 grep -F 'replay: end of the flight' "$zs_run/stdout.txt" >/dev/null ||
+    fail "no end of the flight on the console"
+  quit_by_escape
+  local recorded
+  recorded=$(cycles_in "$flight")
+  check "the replay in the window flies the recorded cycles again: focus and picture" \
+    test "$(grep '^cycle ' "$again" | head -n "$recorded")" = "$(grep '^cycle ' "$flight")"
+  check "no picture differs" test -z "$(grep -F differs "$zs_run/stdout.txt")"
+  paused_frame "$again"
+  "$render" --replay "$flight" --from-cycle "$pause_cycle" --to-cycle "$pause_cycle" \
+    --frames-dir "$zs_run/cut" --quiet || fail "the paused cycle does not replay"
+  local shown
+  if [ "$pause_frame" -ge 0 ]; then shown=$(frame_file "$zs_run/cut" "$pause_frame"); else shown=$(frame_file "$zs_run/cut" -1); fi
+  check "the window replay's paused frame is the rendered one, pixel for pixel" same_pixels "$zs_run/paused.png" "$shown"
+
+  # A changed hash: a console line, and the window goes on.
+  changed_flight "$zs_run/changed.txt" '$1 == "cycle" && $2 == 5 { $7 = substr($7, 1, 15) (substr($7, 16) == "0" ? "1" : "0") } { print }'
+  zs_args="--no-guide --replay $zs_run/changed.txt"
+  start_window
+  check "a changed picture is named on the console" \
+    zs_wait_output 60 grep -F 'replay: cycle 5 of segment 1: picture differs from the recording; the pointer steers from here' "$zs_run/stdout.txt"
+  check "and the window goes on" zs_alive
+  quit_by_escape
+}
+
+case $scenario in
+  render) replayed_by_the_renderer ;;
+  window) replayed_in_the_window ;;
+  *) die "no scenario $scenario" ;;
+esac
+report
+[ "$failures" -eq 0 ]

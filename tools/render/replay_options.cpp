@@ -1,0 +1,116 @@
+#include "tools/render/replay_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/render/zoom_options.h"
+
+namespace {
+
+bool ParseCycle(const char* text, uint32_t* value) {
+  if (text == nullptr || *text < '0' || *text > '9') return false;  // no sign, no blank
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long v = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v > 4294967295ull) return false;
+  *value = static_cast<uint32_t>(v);
+  return true;
+}
+
+// Options of the other modes that a flight decides.
+bool SetByTheFlight(const std::string& name) {
+  static const char* const names[] = {"--frames", "--detail", "--size", "--seed", "--cursor",
+                                      "--path", "--speed", "--steer", "--filter", "--autopilot",
+                                      "--cycles", "--focus", "--strip", "--threads"};
+  for (const char* n : names) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
+bool TakeValue(const std::string& name, const char* value, ReplayOptions* o) {
+  if (name == "--replay") {
+    o->flightFile = value;
+    return *value != '\0';
+  }
+  if (name == "--window") {
+    o->windowGiven = true;
+    return ParsePair(value, 'x', 16, 8192, &o->windowWidth, &o->windowHeight);
+  }
+  if (name == "--from-cycle") return ParseCycle(value, &o->fromCycle);
+  if (name == "--to-cycle") return ParseCycle(value, &o->toCycle);
+  if (name == "--frames-dir") {
+    o->framesDir = value;
+    return *value != '\0';
+  }
+  o->y4mFile = value;  // --y4m
+  return *value != '\0';
+}
+
+bool TakesValue(const std::string& name) {
+  return name == "--replay" || name == "--window" || name == "--from-cycle" ||
+         name == "--to-cycle" || name == "--frames-dir" || name == "--y4m";
+}
+
+}  // namespace
+
+bool AsksForReplay(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--replay") == 0) return true;
+  }
+  return false;
+}
+
+bool ParseReplayArguments(int argc, char** argv, ReplayOptions* o, std::string* error) {
+  bool fromGiven = false, toGiven = false;
+  for (int i = 1; i < argc;) {
+    const std::string name = argv[i];
+    if (name == "--quiet") {
+      o->quiet = true;
+      ++i;
+      continue;
+    }
+    if (SetByTheFlight(name)) {
+      *error = name + " cannot be used with --replay: the flight sets it";
+      return false;
+    }
+    if (!TakesValue(name)) {
+      *error = "unknown option " + name + " (see --help)";
+      return false;
+    }
+    if (i + 1 >= argc) {
+      *error = name + " needs a value";
+      return false;
+    }
+    const char* value = argv[i + 1];
+    if (!TakeValue(name, value, o)) {
+      *error = "bad value for " + name + ": " + value;
+      return false;
+    }
+    fromGiven = fromGiven || name == "--from-cycle";
+    toGiven = toGiven || name == "--to-cycle";
+    i += 2;
+  }
+  if (fromGiven && toGiven && o->toCycle < o->fromCycle) {
+    *error = "--to-cycle " + std::to_string(o->toCycle) + " comes before --from-cycle " +
+             std::to_string(o->fromCycle);
+    return false;
+  }
+  if (o->framesDir.empty() && o->y4mFile.empty()) {
+    *error = "nothing would be written: give --frames-dir or --y4m (see --help)";
+    return false;
+  }
+  return true;
+}
+
+const char* ReplayUsage() {
+  return "  --replay FILE       draw the flight recorded in FILE (zoomscape --record),\n"
+         "                      each finished picture checked against the recording\n"
+         "  --window WxH        frame size of the replay (default the recorded window)\n"
+         "  --from-cycle N      start at cycle N of the flight (counted from 0 across\n"
+         "                      its segments; default 0)\n"
+         "  --to-cycle N        end after cycle N of the flight (default its last)\n"
+         "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
+         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n";
+}

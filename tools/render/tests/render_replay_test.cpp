@@ -1,0 +1,284 @@
+// zoomscape-render's replay mode, run as a program on flights written here: the hashes are
+// those of the pictures the synthesis makes for the flight's seeds and foci, so a replay
+// that goes wrong anywhere (a focus at the wrong cycle, a missed grown start, a segment
+// built with another seed) stops with the cycle named.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flight/flight_file.h"
+#include "image/pix16.h"
+
+#ifndef ZOOMSCAPE_RENDER
+#error "ZOOMSCAPE_RENDER names the renderer under test"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One segment as the window would have flown it.
+struct Segment {
+  uint32_t seed;
+  int width, height;  // picture
+  std::string settings;  // "window 320x240 speed 2 steer linear filter nearest"
+  uint32_t grown;
+  std::vector<std::pair<int, int>> foci;  // per cycle
+  std::vector<std::string> changes;       // "change C F ..." lines, in order
+};
+
+// The hashes of the pictures a build makes: the grown start, then per cycle the focus, the
+// level step from the eleventh cycle on, and the whole expansion.
+std::vector<uint64_t> Hashes(const Segment& s) {
+  Pix16 pix;
+  EXPECT_EQ(pix.SetSize(s.width, s.height), 1);
+  pix.seed = s.seed;
+  pix.Fill(Pix16::FILL_CENTRE);
+  pix.SetCyclePeriods(3, 5, 7);
+  for (uint32_t i = 0; i < s.grown; ++i) {
+    pix.SetFocus(s.width / 4, s.height / 4);
+    pix.Swap();
+    pix.Expand(0, s.height / 2 - 1);
+  }
+  std::vector<uint64_t> hashes;
+  for (size_t c = 0; c < s.foci.size(); ++c) {
+    pix.SetFocus(s.foci[c].first, s.foci[c].second);
+    if (c >= 10) pix.StepCycle();
+    pix.Swap();
+    pix.Expand(0, s.height / 2 - 1);
+    hashes.push_back(PictureHash(pix));
+  }
+  return hashes;
+}
+
+// The flight file; a change line goes before the cycle line of its cycle.
+std::string FlightText(const std::vector<Segment>& segments) {
+  std::string text = "zoomscape-flight 1\nprogram zoomscape 2.0b\n";
+  for (const Segment& s : segments) {
+    text += "segment seed " + std::to_string(s.seed) + " picture " + std::to_string(s.width) +
+            "x" + std::to_string(s.height) + " " + s.settings + " grown " +
+            std::to_string(s.grown) + "\n";
+    const std::vector<uint64_t> hashes = Hashes(s);
+    size_t change = 0;
+    for (size_t c = 0; c < hashes.size(); ++c) {
+      // Changes of this cycle (their cycle number is the second word).
+      while (change < s.changes.size() &&
+             std::stoul(s.changes[change].substr(7)) <= c) {
+        text += s.changes[change++] + "\n";
+      }
+      char line[96];
+      std::snprintf(line, sizeof line, "cycle %zu focus %d %d hash %016" PRIx64 "\n", c,
+                    s.foci[c].first, s.foci[c].second, hashes[c]);
+      text += line;
+    }
+  }
+  return text + "end\n";
+}
+
+class RenderReplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zoomscape-render-replay-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+  }
+
+  Outcome Render(const std::string& arguments) {
+    const fs::path err = dir / "stderr.txt";
+    const std::string command = std::string("cd '") + dir.string() + "' && '" + ZOOMSCAPE_RENDER +
+                                "' " + arguments + " >/dev/null 2>'" + err.string() + "'";
+    Outcome run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = Slurp(err);
+    fs::remove(err);
+    return run;
+  }
+
+  int Frames(const std::string& y4m) const {
+    const std::string stream = Slurp(dir / y4m);
+    int frames = 0;
+    for (size_t at = stream.find("FRAME\n"); at != std::string::npos; at = stream.find("FRAME\n", at + 6)) {
+      ++frames;
+    }
+    return frames;
+  }
+
+  std::string Header(const std::string& y4m) const {
+    const std::string stream = Slurp(dir / y4m);
+    return stream.substr(0, stream.find('\n'));
+  }
+
+  fs::path dir;
+};
+
+// Two builds, as after a detail change: a grown start in the first, a speed change in the
+// middle of a cycle that takes effect at the next, and a filter change.
+std::vector<Segment> TwoSegments() {
+  return {
+      {11, 768, 512, "window 320x240 speed 2 steer linear filter nearest", 6,
+       {{192, 128}, {100, 200}, {300, 60}, {383, 255}},
+       {"change 1 10 speed 4", "change 1 20 filter linear", "change 2 5 steer curved"}},
+      {12, 1024, 768, "window 320x240 speed 4 steer curved filter nearest", 0,
+       {{256, 192}, {256, 192}, {40, 300}}, {}},
+  };
+}
+
+TEST_F(RenderReplayTest, EveryRecordedPictureAgainInTheRecordedFrames) {
+  Write("f.flight", FlightText(TwoSegments()));
+  const Outcome run = Render("--replay f.flight --y4m f.y4m --quiet");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // 768x512: 134 frames a cycle at speed 2, 38 at speed 4; 1024x768 at speed 4: 60.
+  EXPECT_EQ(Frames("f.y4m"), 134 + 134 + 38 + 38 + 60 + 60 + 60);
+  EXPECT_EQ(Header("f.y4m").substr(0, 20), "YUV4MPEG2 W320 H240 ");
+}
+
+TEST_F(RenderReplayTest, CyclesAreCountedAcrossTheSegments) {
+  Write("f.flight", FlightText(TwoSegments()));
+  struct Cut {
+    std::string arguments;
+    int frames;
+  };
+  const std::vector<Cut> cuts = {
+      {"--from-cycle 3 --to-cycle 4", 38 + 60},
+      {"--from-cycle 4", 60 + 60 + 60},
+      {"--to-cycle 1", 134 + 134},
+      {"--from-cycle 2 --to-cycle 2", 38},
+      {"--from-cycle 6 --to-cycle 99", 60},
+  };
+  for (const Cut& cut : cuts) {
+    const Outcome run = Render("--replay f.flight --y4m cut.y4m --quiet " + cut.arguments);
+    ASSERT_EQ(run.status, 0) << cut.arguments << ": " << run.err;
+    EXPECT_EQ(Frames("cut.y4m"), cut.frames) << cut.arguments;
+  }
+}
+
+TEST_F(RenderReplayTest, FramesOfAnyRequestedSize) {
+  Write("f.flight", FlightText(TwoSegments()));
+  const Outcome run = Render("--replay f.flight --window 200x150 --from-cycle 3 --to-cycle 3 "
+                             "--frames-dir frames --quiet");
+  ASSERT_EQ(run.status, 0) << run.err;
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+    (void)entry;
+    ++count;
+  }
+  EXPECT_EQ(count, 38);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "frames/frame-00037.png").c_str()));
+  EXPECT_EQ(image.width, 200u);
+  EXPECT_EQ(image.height, 150u);
+  png_image_free(&image);
+}
+
+// The filter change is made before frame 20 of cycle 1 is drawn, not at the cycle's start.
+TEST_F(RenderReplayTest, AFilterChangeTakesEffectAtItsFrame) {
+  std::vector<Segment> plain = TwoSegments();
+  plain[0].changes = {"change 1 10 speed 4"};
+  Write("linear.flight", FlightText(TwoSegments()));
+  Write("nearest.flight", FlightText(plain));
+  for (const char* name : {"linear", "nearest"}) {
+    const Outcome run = Render(std::string("--replay ") + name + ".flight --from-cycle 1 --to-cycle 1 --frames-dir " +
+                               name + " --quiet");
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  for (int frame : {0, 19, 20, 133}) {
+    char file[32];
+    std::snprintf(file, sizeof file, "frame-%05d.png", frame);
+    const bool same = Slurp(dir / "linear" / file) == Slurp(dir / "nearest" / file);
+    EXPECT_EQ(same, frame < 20) << file;
+  }
+}
+
+TEST_F(RenderReplayTest, APictureThatDiffersStopsTheReplayAtItsCycle) {
+  struct Case {
+    size_t segment, cycle;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, "cycle 0 of segment 1"},
+      {0, 2, "cycle 2 of segment 1"},
+      {1, 1, "cycle 1 of segment 2 (cycle 5 of the flight)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<Segment> segments = TwoSegments();
+    // The recorded focus moved by one pixel: the replay makes another picture there.
+    segments[c.segment].foci[c.cycle].first += 1;
+    std::string text = FlightText(segments);
+    // ... while the file keeps the hash of the flight as flown.
+    const std::vector<uint64_t> flown = Hashes(TwoSegments()[c.segment]);
+    std::vector<uint64_t> changed = Hashes(segments[c.segment]);
+    char from[20], to[20];
+    std::snprintf(from, sizeof from, "%016" PRIx64, changed[c.cycle]);
+    std::snprintf(to, sizeof to, "%016" PRIx64, flown[c.cycle]);
+    text.replace(text.find(from), 16, to);
+    Write("changed.flight", text);
+    const Outcome run = Render("--replay changed.flight --y4m out.y4m");
+    EXPECT_EQ(run.status, 1) << c.named;
+    const std::string last = run.err.substr(run.err.rfind("zoomscape-render: changed.flight"));
+    EXPECT_EQ(last, "zoomscape-render: changed.flight: " + c.named +
+                        ": picture differs from the recording\n");
+  }
+}
+
+TEST_F(RenderReplayTest, RefusalsNameTheirReason) {
+  Write("f.flight", FlightText(TwoSegments()));
+  Write("v2.flight", "zoomscape-flight 2\n");
+  Write("empty.flight", "zoomscape-flight 1\nprogram zoomscape 2.0b\nend\n");
+  struct Case {
+    std::string arguments;
+    std::string error;  // the start of the line
+  };
+  const std::vector<Case> cases = {
+      {"--replay missing.flight --y4m o.y4m", "cannot read missing.flight: "},
+      {"--replay v2.flight --y4m o.y4m", "v2.flight line 1"},
+      {"--replay empty.flight --y4m o.y4m", "empty.flight holds no finished cycle"},
+      {"--replay f.flight --y4m o.y4m --from-cycle 7", "--from-cycle 7 is past the flight's last cycle, 6"},
+      {"--replay f.flight --y4m o.y4m --from-cycle 3 --to-cycle 2", "--to-cycle 2 comes before --from-cycle 3"},
+      {"--replay f.flight --y4m o.y4m --speed 3", "--speed cannot be used with --replay: the flight sets it"},
+      {"--replay f.flight --y4m o.y4m --seed 3", "--seed cannot be used with --replay: the flight sets it"},
+      {"--frames 10 --replay f.flight --y4m o.y4m", "--frames cannot be used with --replay: the flight sets it"},
+      {"--replay f.flight", "nothing would be written: give --frames-dir or --y4m (see --help)"},
+      {"--replay f.flight --y4m o.y4m --window 640", "bad value for --window: 640"},
+      {"--replay f.flight --y4m o.y4m --from-cycle -1", "bad value for --from-cycle: -1"},
+      {"--replay f.flight --y4m o.y4m --to-cycle", "--to-cycle needs a value"},
+      {"--replay f.flight --y4m o.y4m --bogus", "unknown option --bogus (see --help)"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Render(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments << ": " << run.err;
+    const std::string start = "zoomscape-render: " + c.error;
+    EXPECT_EQ(run.err.substr(0, start.size()), start) << c.arguments;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "o.y4m")) << "nothing is written for a refused replay";
+}
+
+}  // namespace
