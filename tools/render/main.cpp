@@ -1,10 +1,12 @@
 // zoomscape-render: the synthesis without a display. By default a still picture after a
-// number of picture cycles; with --frames, the zoom drawn frame by frame off-screen.
+// number of picture cycles; with --frames, the zoom drawn frame by frame off-screen; with
+// --replay, a flight recorded in the window drawn again.
 
 #include <cstdio>
 #include <string>
 
 #include "tools/render/render_options.h"
+#include "tools/render/replay_mode.h"
 #include "tools/render/still_mode.h"
 #include "tools/render/zoom_mode.h"
 
@@ -21,6 +23,7 @@ int main(int argc, char** argv) {
     case ParseOutcome::Run:
       break;
   }
+  if (arguments.replayMode) return RunReplayMode(arguments.replay);
   if (arguments.zoomMode) return RunZoomMode(arguments.zoom);
   return RunStillMode(arguments.still);
 }

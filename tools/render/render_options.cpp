@@ -139,6 +139,14 @@ uint64_t StillPictureBytes(uint32_t width, uint32_t height) {
 }
 
 ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std::string* error) {
+  // A flight decides what most options would set, so a replay reads its own few.
+  if (AsksForReplay(argc, argv)) {
+    for (int i = 1; i < argc; ++i) {
+      if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return ParseOutcome::Help;
+    }
+    a->replayMode = true;
+    return ParseReplayArguments(argc, argv, &a->replay, error) ? ParseOutcome::Run : ParseOutcome::Bad;
+  }
   for (int i = 1; i < argc;) {
     const std::string name = argv[i];
     if (name == "--help" || name == "-h") return ParseOutcome::Help;
@@ -206,6 +214,9 @@ std::string RenderUsage() {
       "  --help              this text\n";
   const std::string zoom = ZoomModeUsage();
   if (!zoom.empty()) text += "Zoom mode (the frames as the window would show them):\n" + zoom;
-  text += "Exit status: 0 done, 1 an output could not be written, 2 bad arguments or no output.\n";
+  const std::string replay = ReplayUsage();
+  if (!replay.empty()) text += "Replay mode (a flight recorded in the window, drawn again):\n" + replay;
+  text += "Exit status: 0 done, 1 an output could not be written or a replayed picture differs\n"
+          "from the recording, 2 bad arguments, no output or a flight that cannot be read.\n";
   return text;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The renderer's command line. Still-picture options are parsed here; options of the zoom
-// mode go to TakeZoomOption, and any of them (--frames above all) turns the run into a zoom.
+// mode go to TakeZoomOption, and any of them (--frames above all) turns the run into a zoom;
+// --replay anywhere hands the whole command line to the replay mode.
 
 #include <cstdint>
 #include <string>
 
+#include "tools/render/replay_options.h"
 #include "tools/render/zoom_options.h"
 
 struct StillOptions {
@@ -29,6 +31,8 @@ struct RenderArguments {
   bool zoomMode = false;
   std::string firstStillOnly;  // the first option given that only a still picture uses
   bool sizeGiven = false;      // --size (a zoom runs only at the detail sizes)
+  ReplayOptions replay;
+  bool replayMode = false;     // --replay: a recorded flight, which sets everything else
 };
 
 enum class ParseOutcome { Run, Help, Bad };
