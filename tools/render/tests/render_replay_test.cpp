@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <regex>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +24,9 @@
 
 #ifndef ZOOMSCAPE_RENDER
 #error "ZOOMSCAPE_RENDER names the renderer under test"
+#endif
+#ifndef ZOOMSCAPE_SOURCE_DIR
+#error "ZOOMSCAPE_SOURCE_DIR names the source folder, for the README and the manual page"
 #endif
 
 namespace {
@@ -279,6 +285,99 @@ TEST_F(RenderReplayTest, RefusalsNameTheirReason) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   }
   EXPECT_FALSE(fs::exists(dir / "o.y4m")) << "nothing is written for a refused replay";
+}
+
+// ---- the replay options in the same words in the help, the README and the manual page ----
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+const char kReplayHeading[] = "Replay mode (a flight recorded in the window, drawn again):";
+
+// The help's replay section: its heading up to the exit status.
+std::string HelpReplaySection(const std::string& help) {
+  const size_t start = help.find(kReplayHeading);
+  const size_t end = help.find("Exit status:");
+  if (start == std::string::npos || end == std::string::npos || end < start) return "";
+  return help.substr(start, end - start);
+}
+
+// "names | words" per option: an option line, then the lines indented below its words.
+std::string HelpEntries(const std::string& section) {
+  std::string entries;
+  const std::regex entry("^  (-[^ ].*?)  +(.*)$");
+  const std::regex more("^ {22}(.*)$");
+  for (const std::string& line : LinesOf(section)) {
+    std::smatch m;
+    if (std::regex_match(line, m, more)) {
+      entries.insert(entries.size() - 1, " " + m[1].str());
+    } else if (std::regex_match(line, m, entry)) {
+      entries += m[1].str() + " | " + m[2].str() + "\n";
+    }
+  }
+  return entries;
+}
+
+std::string PlainTroff(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  return text;
+}
+
+// The manual's replay subsection in the same form: ".TP", the names, the words.
+std::string ManualEntries(const std::string& page) {
+  std::vector<std::pair<std::string, std::string>> options;
+  bool inSection = false, tag = false;
+  for (const std::string& line : LinesOf(page)) {
+    if (line.rfind(".SS", 0) == 0 || line.rfind(".SH", 0) == 0) {
+      inSection = line == ".SS Replay mode";
+      continue;
+    }
+    if (!inSection || (line.rfind(".", 0) == 0 && line != ".TP")) continue;
+    if (line == ".TP") {
+      tag = true;
+    } else if (tag) {
+      options.emplace_back(PlainTroff(line), "");
+      tag = false;
+    } else if (!options.empty()) {
+      std::string& words = options.back().second;
+      words += (words.empty() ? "" : " ") + PlainTroff(line);
+    }
+  }
+  std::string entries;
+  for (const auto& [names, words] : options) entries += names + " | " + words + "\n";
+  return entries;
+}
+
+TEST(RenderReplayText, TheReadmeAndTheManualPageSayWhatTheHelpSays) {
+  FILE* pipe = popen((std::string("'") + ZOOMSCAPE_RENDER + "' --help").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string help;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) help.append(buffer, n);
+  ASSERT_EQ(pclose(pipe), 0);
+  const std::string section = HelpReplaySection(help);
+  ASSERT_NE(section, "") << help;
+  const std::string entries = HelpEntries(section);
+  ASSERT_EQ(std::count(entries.begin(), entries.end(), '\n'), 6) << entries;
+
+  // The README shows the section as it is, indented by four blanks.
+  std::string block;
+  bool inBlock = false;
+  for (const std::string& line : LinesOf(Slurp(fs::path(ZOOMSCAPE_SOURCE_DIR) / "README.md"))) {
+    if (!inBlock && line == std::string("    ") + kReplayHeading) inBlock = true;
+    if (!inBlock) continue;
+    if (line.rfind("    ", 0) != 0) break;
+    block += line.substr(4) + "\n";
+  }
+  EXPECT_EQ(block, section);
+
+  const std::string page = Slurp(fs::path(ZOOMSCAPE_SOURCE_DIR) / "desktop/zoomscape-render.1");
+  EXPECT_EQ(ManualEntries(page), entries);
 }
 
 }  // namespace
