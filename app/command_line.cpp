@@ -33,6 +33,7 @@ const char kUsage[] =
     "  --no-log              write no log\n"
     "  --no-guide            start without the guide\n"
     "  --autopilot           steer by itself toward the detail of the picture\n"
+    "  --replay FILE         play the flight recorded in FILE, then steer as usual\n"
     "  --user-dirs           the settings and the log in the user's own folders\n"
     "  --root                as a screen saver: on its window, else the whole screen\n"
     "  --window-id ID        as a screen saver: on the window ID (decimal or 0x hex)\n"
@@ -47,6 +48,8 @@ const char kUsage[] =
     "RATE is in Hz, 1 to 1000 (clock alone keeps the rate of the settings file).\n"
     "Options override the settings file for this run; \"save settings\" writes what\n"
     "is in force. A bad option or value ends with exit status 2.\n"
+    "With --replay the flight sets the seed, detail, speed, steering and filter; a\n"
+    "flight that cannot be read ends with exit status 2.\n"
     "With --root or --window-id Zoomscape is a screen-saver hack: the autopilot\n"
     "steers, at 30 frames a second, with no guide, menu, keys, settings file or log;\n"
     "it takes only --speed, --detail, --steer, --filter, --rate, --seed, --log,\n"
@@ -69,6 +72,7 @@ enum OptionId {
   OPT_NO_GUIDE,
   OPT_AUTOPILOT,
   OPT_USER_DIRS,
+  OPT_REPLAY,
   OPT_VERSION,
 };
 
@@ -87,6 +91,7 @@ const option kOptions[] = {
     {"no-guide", no_argument, nullptr, OPT_NO_GUIDE},
     {"autopilot", no_argument, nullptr, OPT_AUTOPILOT},
     {"user-dirs", no_argument, nullptr, OPT_USER_DIRS},
+    {"replay", required_argument, nullptr, OPT_REPLAY},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
@@ -169,6 +174,9 @@ bool TakeValue(int id, const char* value, StartOptions* o) {
     case OPT_LOG:
       o->logFile = value;
       o->noLog = false;
+      return *value != '\0';
+    case OPT_REPLAY:
+      o->replayFile = value;
       return *value != '\0';
     default: return false;
   }

@@ -35,6 +35,7 @@ struct StartOptions {
   bool autopilot = false;        // the autopilot steers instead of the pointer
   bool userDirs = false;         // the settings and the log in the user's XDG folders
   bool desktopFullScreen = false;  // start in F11's fullscreen at the desktop's own mode
+  std::string replayFile;        // a recorded flight the window plays; empty: none
   // Hack mode (the screen saver): drawn into the window hostWindow of another program, 0
   // for the screen itself; no guide, menu, keys, settings file, or log unless asked.
   bool hack = false;

@@ -4,7 +4,7 @@
 set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Built only together with the layers it stands on (a narrowed ZOOMSCAPE_DIRS leaves it out).
-set(shell_needs zs_command_line zs_settings zs_glwindow zs_zoom zs_image zs_diag zs_platform_api)
+set(shell_needs zs_command_line zs_settings zs_glwindow zs_zoom zs_flight_player zs_image zs_diag zs_platform_api)
 set(shell_ready TRUE)
 foreach(need ${shell_needs})
   if(NOT TARGET ${need})
@@ -17,7 +17,8 @@ add_library(zs_app STATIC
   ${shell_dir}/window_proc.cpp
   ${shell_dir}/startup.cpp
   ${shell_dir}/program_objects.cpp
-  ${shell_dir}/menu_resource.cpp)
+  ${shell_dir}/menu_resource.cpp
+  ${shell_dir}/window_replay.cpp)
 target_link_libraries(zs_app PUBLIC ${shell_needs})
 foreach(icon_target zs_icon zs_icons zs_app_icon)
   if(TARGET ${icon_target})

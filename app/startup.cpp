@@ -11,6 +11,7 @@
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/window_replay.h"
 #include "diag/error_record.h"
 #include "diag/log.h"
 #include "diag/system_report.h"
@@ -46,6 +47,32 @@ void ShowFailure(HWND owner, const char* text, const char* caption) {
   MessageBox(owner, text, caption, MB_OK);
 }
 Autopilot autopilot;
+
+// A recorded flight the window plays (--replay); inactive when none was asked for, and
+// once it is over.
+WindowReplay replay;
+
+// Before every frame of a replay: the recorded changes are made, and at the end of a
+// segment the next one is built as it was flown. The settings follow what the flight set,
+// so that the menu shows it and "save settings" writes it.
+void FollowReplay() {
+  if (!replay.Active()) return;
+  if (replay.BeforeFrame(&console) == WindowReplay::Step::NextSegment) {
+    replay.StartNextSegment();
+    const Settings before = settings;
+    replay.Preset(&settings);
+    startSeed = replay.Seed();
+    if (settings.XRes != before.XRes || settings.FullScreen != before.FullScreen) {
+      if (!SetDisplayMode(settings)) QuitAfterFailure();
+    }
+    if (!CreateZoomer(settings)) QuitAfterFailure();
+    return;
+  }
+  if (!replay.Active()) return;
+  settings.Speed = static_cast<int32_t>(zoomer.speed);
+  settings.Steer = static_cast<int32_t>(zoomer.steer);
+  settings.Filter = static_cast<int32_t>(zoomer.filter);
+}
 
 // The screen saver's window is to be filled: a window wider than the picture shows (a 16:9
 // screen and a 3:2 picture) would otherwise show black at both sides at every cycle start.
@@ -150,6 +177,7 @@ void HoldOffScreenSaver(bool hold) {
 }
 
 void LendWindowToZoomer() {
+  FollowReplay();
   zoomer.window.width = glwindow.width;
   zoomer.window.height = glwindow.height;
   zoomer.window.fullScreen = glwindow.fullScreen;
@@ -238,8 +266,11 @@ bool CreateZoomer(const Settings& s) {
   zoomer.SetFilter(static_cast<FilterMode>(s.Filter));
   // A run nobody steers (the screen saver's, the autopilot's) opens on a grown picture, not
   // on a speck that takes half a minute at 30 Hz to fill the screen: no steering can shorten
-  // that, the speck grows alike wherever the zoom heads.
-  if (hackMode || steerByAutopilot) zoomer.GrowStart(Zoomer::kGrownStartCycles);
+  // that, the speck grows alike wherever the zoom heads. A replayed build grows its start
+  // as the flight says.
+  if (!replay.Built(&zoomer, &console) && (hackMode || steerByAutopilot)) {
+    zoomer.GrowStart(Zoomer::kGrownStartCycles);
+  }
   return true;
 }
 
@@ -254,6 +285,8 @@ void Quit() {
 }
 
 int IdleFrame() {
+  // First, since a replay may build its next segment, with a new window, here.
+  LendWindowToZoomer();
   glViewport(0, 0, glwindow.width, glwindow.height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -261,12 +294,20 @@ int IdleFrame() {
   glLoadIdentity();
   if (hackMode) FillHostWindow();
   glEnable(GL_TEXTURE_2D);
-  LendWindowToZoomer();
   zoomer.Frame();
   return 1;
 }
 
 int RunZoomscape(const StartOptions& options) {
+  replay.Clear();
+  if (!options.replayFile.empty()) {
+    // A flight that cannot be played is told before any window opens, as a bad option is.
+    std::string error;
+    if (!replay.Load(options.replayFile, &error)) {
+      std::fprintf(stderr, "zoomscape: %s\n", error.c_str());
+      return 2;
+    }
+  }
   ShutdownGuard guard;
   runFailed = false;
   screenSaverHeld = false;  // the desktop's own state at start
@@ -302,6 +343,10 @@ int RunZoomscape(const StartOptions& options) {
   // A hack takes its settings from its command line alone, and keeps no file.
   if (!filePaths.config.empty()) ReadConfig(settings, filePaths.config.c_str(), logFile);
   options.presets.ApplyTo(settings);
+  if (replay.Active()) {
+    replay.Preset(&settings);
+    startSeed = replay.Seed();
+  }
   // A failed display set-up still tries the engine; the run ends at the quit message.
   if (!SetDisplayMode(settings)) QuitAfterFailure();
   if (options.desktopFullScreen && glwindow.hWnd != nullptr) glwindow.DesktopFullScreen();

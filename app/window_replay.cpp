@@ -19,7 +19,16 @@ int DetailFor(int width, int height) {
 
 }  // namespace
 
+void WindowReplay::Clear() {
+  player.Stop();
+  flight = Flight{};
+  segment = 0;
+  active = false;
+  buildExpected = false;
+}
+
 bool WindowReplay::Load(const std::string& file, std::string* error) {
+  Clear();
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     *error = "cannot read " + file + ": " + std::strerror(errno);
@@ -66,11 +75,11 @@ void WindowReplay::Preset(Settings* s) const {
   }
 }
 
-void WindowReplay::Built(Zoomer* zoomer, DebugConsole* console) {
-  if (!active) return;
+bool WindowReplay::Built(Zoomer* zoomer, DebugConsole* console) {
+  if (!active) return false;
   if (!buildExpected) {
     End(console, "ended by a new display or detail");
-    return;
+    return false;
   }
   buildExpected = false;
   const FlightSegment& f = flight.segments[segment];
@@ -80,6 +89,7 @@ void WindowReplay::Built(Zoomer* zoomer, DebugConsole* console) {
     console->Printf("replay: segment %u of %u, seed %u \n", static_cast<unsigned>(segment + 1),
                     static_cast<unsigned>(flight.segments.size()), f.seed);
   }
+  return true;
 }
 
 WindowReplay::Step WindowReplay::BeforeFrame(DebugConsole* console) {

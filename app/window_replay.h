@@ -22,6 +22,8 @@ class WindowReplay {
  public:
   // Reads the flight; false with *error, the line to show ("FILE line N: ...").
   bool Load(const std::string& file, std::string* error);
+  // No flight: every call below then does nothing.
+  void Clear();
   // The flight is still being played.
   bool Active() const { return active; }
 
@@ -29,9 +31,10 @@ class WindowReplay {
   uint32_t Seed() const;
   void Preset(Settings* s) const;
 
-  // Every build of the engine. The one the replay asked for plays its segment; any other
-  // (the user chose a display or a detail) ends the replay.
-  void Built(Zoomer* zoomer, DebugConsole* console);
+  // Every build of the engine. The one the replay asked for plays its segment, its start
+  // grown as recorded, and is true; any other (the user chose a display or a detail) ends
+  // the replay.
+  bool Built(Zoomer* zoomer, DebugConsole* console);
 
   // What the shell does before a frame.
   enum class Step { Frame, NextSegment };

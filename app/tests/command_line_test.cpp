@@ -87,6 +87,8 @@ TEST(CommandLine, EveryOptionPresetsWhatItNames) {
       {{"--no-guide"}, [](StartOptions& o) { o.noGuide = true; }},
       {{"--autopilot"}, [](StartOptions& o) { o.autopilot = true; }},
       {{"--user-dirs"}, [](StartOptions& o) { o.userDirs = true; }},
+      {{"--replay", "f.flight"}, [](StartOptions& o) { o.replayFile = "f.flight"; }},
+      {{"--replay=my flight"}, [](StartOptions& o) { o.replayFile = "my flight"; }},
       // The last word wins, as in the settings file.
       {{"--speed", "2", "--speed", "3"}, [](StartOptions& o) { o.presets.Speed = 3; }},
       {{"--windowed", "800x600", "--fullscreen", "1024x768"},
@@ -145,6 +147,8 @@ TEST(CommandLine, ABadOptionOrValueIsOneLineNamingIt) {
       {{"--seed", "-1"}, "invalid value '-1' for --seed"},
       {{"--config", ""}, "invalid value '' for --config"},
       {{"--log="}, "invalid value '' for --log"},
+      {{"--replay", ""}, "invalid value '' for --replay"},
+      {{"--replay"}, "option '--replay' needs a value"},
       {{"--speed"}, "option '--speed' needs a value"},
       {{"--no-guide", "--config"}, "option '--config' needs a value"},
       {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
