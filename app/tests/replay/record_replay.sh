@@ -64,24 +64,24 @@ quit_by_escape() {
   check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
 }
 
-# Flies a flight into $1: the first cycles at the centre, then the pointer here and there in
-# the middle of the window (the part that steers), a speed step, curved steering from the
-# menu, a pause with a screenshot, and on to two more cycles.
+# Flies a flight into $1: the centre until the detail fills the picture (away from it the
+# picture would stay black), then the pointer here and there near the middle, a speed step,
+# curved steering from the menu, a pause with a screenshot, and on to two more cycles.
 fly() {  # fly <flight file> <paused screenshot>
   zs_args="--no-guide --seed 2718281 --speed 4 --filter nearest --windowed 640x480 --record $1"
+  xdotool mousemove 700 500
   start_window
-  wait_cycles "$1" 3
-  at 420 170
-  wait_cycles "$1" 5
+  at 320 240
+  wait_cycles "$1" 6
   xdotool key --window "$window" Down
-  at 210 330
-  wait_cycles "$1" 7
-  zs_menu_command 22 300 200
-  at 360 280
-  wait_cycles "$1" 9
+  at 370 210
+  wait_cycles "$1" 8
+  zs_menu_command 22 300 250
+  at 290 265
+  wait_cycles "$1" 10
   paused_shot "$2"
-  at 250 190
-  wait_cycles "$1" 11
+  at 345 225
+  wait_cycles "$1" 12
   quit_by_escape
   check "the flight ends with its end record" test "$(tail -n1 "$1")" = end
 }
@@ -151,8 +151,8 @@ replayed_by_the_renderer() {
     check "$case: status 1 and the cycle named (got $status: $(cat "$copy.err"))" \
       test "$status" = 1 -a "$(cat "$copy.err")" = "zoomscape-render: $copy: $want: picture differs from the recording"
   done <<'EOF'
-hash|cycle 6 of segment 1|$1 == "cycle" && $2 == 6 { $7 = substr($7, 1, 15) (substr($7, 16) == "0" ? "1" : "0") } { print }
-focus|cycle 4 of segment 1|$1 == "cycle" && $2 == 4 { $4 = $4 + ($4 % 10 == 9 ? -1 : 1) } { print }
+hash|cycle 9 of segment 1|$1 == "cycle" && $2 == 9 { $7 = substr($7, 1, 15) (substr($7, 16) == "0" ? "1" : "0") } { print }
+focus|cycle 7 of segment 1|$1 == "cycle" && $2 == 7 { $4 = $4 + ($4 % 10 == 9 ? -1 : 1) } { print }
 seed|cycle 0 of segment 1|$1 == "segment" { $3 = $3 + ($3 % 10 == 9 ? -1 : 1) } { print }
 EOF
   changed_flight "$zs_run/version.txt" 'NR == 1 { $2 = 2 } { print }'
@@ -195,6 +195,28 @@ replayed_in_the_window() {
     zs_wait_output 60 grep -F 'replay: cycle 5 of segment 1: picture differs from the recording; the pointer steers from here' "$zs_run/stdout.txt"
   check "and the window goes on" zs_alive
   quit_by_escape
+
+  # A speed key takes the controls from the flight.
+  zs_args="--no-guide --replay $flight --record $zs_run/taken.txt"
+  start_window
+  wait_cycles "$zs_run/taken.txt" 2
+  xdotool key --window "$window" Up
+  check "the speed key ends the replay" \
+    zs_wait_output 20 grep -F 'replay: ended by a change of speed, steering or filter; the pointer steers from here' "$zs_run/stdout.txt"
+  quit_by_escape
+
+  # Flights the window cannot play end the run before any window opens.
+  local case contents want line status
+  while IFS='|' read -r case contents want; do
+    [ -n "$contents" ] && printf '%b' "$contents" >"$zs_run/$case.txt"
+    line=$(cd "$zs_run" && "$zs_program" --no-guide --replay "$case.txt" 2>&1 >/dev/null)
+    status=$?
+    check "$case: status 2 and one line (got $status: $line)" test "$status|$line" = "2|zoomscape: $want"
+  done <<'EOF'
+missing||cannot read missing.txt: No such file or directory
+other-size|zoomscape-flight 1\nprogram zoomscape 2.0b\nsegment seed 1 picture 900x600 window 640x480 speed 2 steer linear filter nearest grown 0\nend\n|other-size.txt: segment 1 has a 900x600 picture, which the window does not show (zoomscape-render --replay draws it)
+version|zoomscape-flight 9\n|version.txt line 1: not a flight file (the first line must be "zoomscape-flight 1")
+EOF
 }
 
 case $scenario in
