@@ -162,7 +162,8 @@ int RunReplayMode(const ReplayOptions& options) {
   SetDrawingState(w, h);
   FrameSink sink(w, h, options.framesDir, options.y4mFile);
   if (!sink.Open(&error)) return Fail(error);
-  Progress progress(options.quiet, static_cast<int>(std::min<uint64_t>(stretch.frames, 2147483647)));
+  const int total = static_cast<int>(std::min<uint64_t>(stretch.frames, 2147483647));
+  Progress progress(options.quiet, total);
 
   int written = 0;
   SegmentPlay play(window, w, h, sink, progress, written);
@@ -179,6 +180,9 @@ int RunReplayMode(const ReplayOptions& options) {
     sink.Close(&error);
     return Fail(options.flightFile + ": " + cycle + ": picture differs from the recording");
   }
+  // The count ahead is worked out from the flight; should the engine have drawn another
+  // number, the progress line still gets its end.
+  if (!options.quiet && written != total) std::fputc('\n', stderr);
   if (!sink.Close(&error)) return Fail(error);
   return 0;
 }
