@@ -105,8 +105,8 @@ bool ParseReplayArguments(int argc, char** argv, ReplayOptions* o, std::string* 
 }
 
 const char* ReplayUsage() {
-  return "  --replay FILE       draw the flight recorded in FILE (zoomscape --record),\n"
-         "                      each finished picture checked against the recording\n"
+  return "  --replay FILE       draw the flight in FILE, recorded by zoomscape, each\n"
+         "                      finished picture checked against the recording\n"
          "  --window WxH        frame size of the replay (default the recorded window)\n"
          "  --from-cycle N      start at cycle N of the flight (counted from 0 across\n"
          "                      its segments; default 0)\n"
