@@ -1,5 +1,5 @@
 #pragma once
-// A picture drawn as a flat rectangle of 256x256 tile textures, kept in two sets: the front
+// A picture drawn as a flat rectangle of tile textures of one size, kept in two sets: the front
 // set is drawn while the back set is refilled tile by tile, and swapping them shows the new
 // picture at once. Needs the window's OpenGL context to be current for everything but
 // construction.

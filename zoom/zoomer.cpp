@@ -2,6 +2,7 @@
 #include "zoom/zoomer.h"
 
 #include <new>
+#include <string>
 
 #include "image/pix16.h"
 #include "diag/debug_console.h"
@@ -9,22 +10,17 @@
 
 namespace {
 
-struct Grid {
-  int columns;
-  int rows;
-};
+constexpr int kTileSize = 256;
 
 // The plane's tile grid follows from the picture width alone.
-bool GridForWidth(int pictureWidth, Grid* grid) {
+bool GridForWidth(int pictureWidth, PlaneGrid* grid) {
   switch (pictureWidth) {
-    case 768: *grid = {3, 2}; return true;
-    case 1024: *grid = {4, 3}; return true;
-    case 1280: *grid = {5, 4}; return true;
+    case 768: *grid = {3, 2, kTileSize, kTileSize}; return true;
+    case 1024: *grid = {4, 3, kTileSize, kTileSize}; return true;
+    case 1280: *grid = {5, 4, kTileSize, kTileSize}; return true;
     default: return false;
   }
 }
-
-constexpr int kTileSize = 256;
 
 }  // namespace
 
@@ -36,6 +32,34 @@ bool Zoomer::SetImage(Pix16* image) {
 
 bool Zoomer::Create(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
                     int pictureHeight) {
+  PlaneGrid grid;
+  const bool known = GridForWidth(pictureWidth, &grid);
+  return Build(pictureWidth, pictureHeight, known ? &grid : nullptr);
+}
+
+bool Zoomer::CreateAtSize(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
+                          int pictureHeight, std::string* why) {
+  if (picture == nullptr) {
+    *why = "no picture attached";
+    return false;
+  }
+  if (pictureWidth % 2 != 0 || pictureHeight % 2 != 0) {
+    *why = "the picture's width and height must be even";
+    return false;
+  }
+  PlaneGrid grid;
+  if (!ChoosePlaneGrid(pictureWidth, pictureHeight, CurrentTileLimits(), &grid, why)) return false;
+  if (!Build(pictureWidth, pictureHeight, &grid)) {
+    *why = "the picture or its plane cannot be made at " + std::to_string(pictureWidth) + "x" +
+           std::to_string(pictureHeight);
+    return false;
+  }
+  return true;
+}
+
+// The picture is sized and seeded before the grid is looked at, as the window has always
+// done; no grid refuses the size there.
+bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid) {
   if (picture == nullptr) return false;
   Destroy();
   if (pictureWidth < 0 || pictureHeight < 0) return false;
@@ -46,10 +70,9 @@ bool Zoomer::Create(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
   picture->Fill(Pix16::FILL_CENTRE);
   picture->SetCyclePeriods(3, 5, 7);
   picture->ConvertAll();
-  Grid grid{};
-  if (!GridForWidth(pictureWidth, &grid)) return false;
+  if (grid == nullptr) return false;
   plane.console = console;
-  if (!plane.Create(grid.columns, grid.rows, kTileSize, kTileSize, picture)) {
+  if (!plane.Create(grid->columns, grid->rows, grid->tileWidth, grid->tileHeight, picture)) {
     if (console != nullptr) {
       console->Printf("Zoomer::Create() : TexPlane::Create() failure \n");
     }

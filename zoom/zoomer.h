@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/win32.h"
 #include "zoom/modes.h"
+#include "zoom/plane_grid.h"
 #include "zoom/present_times.h"
 #include "zoom/tex_plane.h"
 
@@ -68,6 +70,12 @@ class Zoomer {
   // no part. Seeds and shows the start picture. False when no picture is attached, the
   // picture cannot be sized, the width is another one, or the plane cannot be made.
   bool Create(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight);
+  // The renderer's way to build the engine for a picture of any even size of at least 4x4,
+  // on the plane ChoosePlaneGrid cuts for the current context's textures (256-pixel tiles
+  // for the three sizes above, so the same picture). False with *why for a size the plane
+  // cannot take, nothing allocated then, or when the picture or the plane cannot be made.
+  bool CreateAtSize(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight,
+                    std::string* why);
   // Writes the statistics of the build to the log (when one is attached and a cycle ran),
   // resets them, and releases the plane and the curve.
   void Destroy();
@@ -180,6 +188,7 @@ class Zoomer {
   PresentTimes presents;
 
  private:
+  bool Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid);
   void WriteStatistics() const;
   void ResetStatistics();
   void UploadPicture();

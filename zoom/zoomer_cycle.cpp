@@ -24,8 +24,10 @@ float Clamp(float v, float low, float high) { return std::min(std::max(v, low), 
 
 }  // namespace
 
+// A window height that is no multiple of the strip (a picture of the renderer's own size)
+// ends the cycle on a shorter strip.
 uint32_t Zoomer::FramesPerCycle() const {
-  return halfHeight / rowsPerStrip + static_cast<uint32_t>(Tiles());
+  return (halfHeight + rowsPerStrip - 1) / rowsPerStrip + static_cast<uint32_t>(Tiles());
 }
 
 bool Zoomer::Frame() {
@@ -35,7 +37,7 @@ bool Zoomer::Frame() {
   const uint32_t n = rowsPerStrip;
   picture->Expand(r, r + n - 1);
   picture->ConvertRows(2 * r, 2 * r + 2 * n - 1);
-  const bool last = r + n == halfHeight;
+  const bool last = r + n >= halfHeight;
   if (last && window.pictureFinished) window.pictureFinished(cycles);
   DrawFrame();
   if (last) UploadPicture();

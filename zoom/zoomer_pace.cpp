@@ -45,7 +45,7 @@ void Zoomer::Pace() {
   elapsed = Ticks(lastTime, now);
   switch (sync) {
     case SyncMode::CHRONO:
-      if (stripRow == halfHeight - rowsPerStrip) {
+      if (stripRow + rowsPerStrip >= halfHeight) {
         MeasureUploadFrame();
       } else {
         chronoSum = 0;

@@ -6,8 +6,7 @@
 FramePipeline::FramePipeline(size_t frameBytes, int workers, Writer writer_)
     : writer(std::move(writer_)) {
   workers = std::max(1, workers);
-  // One frame being read back, and per worker one being written and one waiting.
-  const int count = 2 * workers + 1;
+  const int count = Buffers(workers);
   for (int i = 0; i < count; ++i) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[frameBytes]);
     if (!buffer) break;
@@ -26,6 +25,9 @@ FramePipeline::~FramePipeline() {
   changed.notify_all();
   for (std::thread& t : threads) t.join();
 }
+
+// One frame being read back, and per worker one being written and one waiting.
+int FramePipeline::Buffers(int workers) { return 2 * std::max(1, workers) + 1; }
 
 int FramePipeline::WorkersForMachine() {
   const unsigned processors = std::thread::hardware_concurrency();

@@ -37,6 +37,8 @@ class FramePipeline {
   // Workers for outputs that may finish in any order: one per processor beside the
   // renderer's own, at most 8.
   static int WorkersForMachine();
+  // The buffers a pipeline of that many workers holds.
+  static int Buffers(int workers);
 
  private:
   struct Job {

@@ -11,8 +11,36 @@
 #include "tools/render/png_out.h"
 #include "tools/render/y4m_frame.h"
 
-FrameSink::FrameSink(int width, int height, std::string framesDir, std::string y4mFile)
-    : width(width), height(height), framesDir(std::move(framesDir)), y4mFile(std::move(y4mFile)) {}
+namespace {
+
+int PngWorkers(int threads) { return threads > 0 ? threads : FramePipeline::WorkersForMachine(); }
+// The stream's workers only convert side by side; more than three wait on the writes.
+int Y4mWorkers(int threads) { return std::min(3, PngWorkers(threads)); }
+
+}  // namespace
+
+FrameSink::FrameSink(int width, int height, std::string framesDir, std::string y4mFile,
+                     int threads)
+    : width(width),
+      height(height),
+      framesDir(std::move(framesDir)),
+      y4mFile(std::move(y4mFile)),
+      pngWorkers(PngWorkers(threads)),
+      y4mWorkers(Y4mWorkers(threads)) {}
+
+uint64_t FrameSink::Bytes(int width, int height, bool png, bool y4m, int threads) {
+  const unsigned __int128 frame = static_cast<unsigned __int128>(std::max(width, 0)) *
+                                  static_cast<unsigned __int128>(std::max(height, 0)) * 4;
+  unsigned __int128 bytes = 0;
+  if (png) bytes += FramePipeline::Buffers(PngWorkers(threads)) * frame;
+  if (y4m) {
+    const unsigned __int128 planes = Yuv420Bytes(width, height);
+    bytes += FramePipeline::Buffers(Y4mWorkers(threads)) * frame;
+    bytes += static_cast<unsigned>(Y4mWorkers(threads)) * planes + 4 * planes;
+  }
+  const unsigned __int128 limit = UINT64_MAX;
+  return bytes > limit ? UINT64_MAX : static_cast<uint64_t>(bytes);
+}
 
 FrameSink::~FrameSink() {
   png.reset();
@@ -29,7 +57,7 @@ bool FrameSink::Open(std::string* error) {
       *error = "cannot make the frames directory " + framesDir;
       return false;
     }
-    png = std::make_unique<FramePipeline>(frameBytes, FramePipeline::WorkersForMachine(),
+    png = std::make_unique<FramePipeline>(frameBytes, pngWorkers,
                                           [this](int index, const uint8_t* pixels,
                                                  std::string* e) { return WritePng(index, pixels, e); });
   }
@@ -42,8 +70,7 @@ bool FrameSink::Open(std::string* error) {
     // Whole frames go out in one write each, through a buffer that holds several.
     std::setvbuf(stream, nullptr, _IOFBF, 4 * Yuv420Bytes(width, height));
     std::fprintf(stream, "YUV4MPEG2 W%d H%d F60:1 Ip A1:1 C420jpeg\n", width, height);
-    const int workers = std::min(3, FramePipeline::WorkersForMachine());
-    y4m = std::make_unique<FramePipeline>(frameBytes, workers,
+    y4m = std::make_unique<FramePipeline>(frameBytes, y4mWorkers,
                                           [this](int index, const uint8_t* pixels,
                                                  std::string* e) { return WriteY4m(index, pixels, e); });
   }

@@ -19,7 +19,9 @@ class FrameSink {
  public:
   // Frames of width x height pixels; `framesDir` gets DIR/frame-00000.png, ... and
   // `y4mFile` the stream ("-" standard output); an empty name writes no such output.
-  FrameSink(int width, int height, std::string framesDir, std::string y4mFile);
+  // `threads` PNG workers (the stream takes at most three of them); 0: one per processor
+  // beside the renderer's own.
+  FrameSink(int width, int height, std::string framesDir, std::string y4mFile, int threads = 0);
   ~FrameSink();
   FrameSink(const FrameSink&) = delete;
   FrameSink& operator=(const FrameSink&) = delete;
@@ -31,6 +33,10 @@ class FrameSink {
   // Waits until every frame is written; false with *error.
   bool Close(std::string* error);
 
+  // The memory the writers take for such frames at most: every buffer of the pipelines,
+  // the stream's planes and its output buffer. Saturates rather than wrapping.
+  static uint64_t Bytes(int width, int height, bool png, bool y4m, int threads);
+
  private:
   bool WritePng(int index, const uint8_t* pixels, std::string* error) const;
   bool WriteY4m(int index, const uint8_t* pixels, std::string* error);
@@ -39,6 +45,8 @@ class FrameSink {
   const int height;
   const std::string framesDir;
   const std::string y4mFile;
+  const int pngWorkers;
+  const int y4mWorkers;
   FILE* stream = nullptr;
   std::mutex streamMutex;
   std::condition_variable streamTurn;

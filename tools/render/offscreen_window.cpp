@@ -11,8 +11,13 @@ bool OffscreenWindow::Open(int width, int height, std::string* error) {
   // Drawn off screen whatever display the environment names.
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   // The window keeps Mesa's software rasteriser to two threads; rendering as fast as it
-  // can, the renderer wants one per processor, which is that driver's own choice.
-  setenv("LP_NUM_THREADS", std::to_string(std::max(1u, std::thread::hardware_concurrency())).c_str(), 0);
+  // can, the renderer wants one per processor, which is that driver's own choice. The
+  // driver reads the variable when the context is made.
+  if (rasterThreads > 0) {
+    setenv("LP_NUM_THREADS", std::to_string(rasterThreads).c_str(), 1);
+  } else {
+    setenv("LP_NUM_THREADS", std::to_string(std::max(1u, std::thread::hardware_concurrency())).c_str(), 0);
+  }
   WNDCLASSEX windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.style = CS_OWNDC;

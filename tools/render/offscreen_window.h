@@ -19,6 +19,9 @@ class OffscreenWindow {
   // The engine's textures must be gone before this: they belong to the context.
   void Close();
 
+  // Threads of Mesa's software rasteriser, set before Open: 0 keeps what LP_NUM_THREADS
+  // says, or one per processor when it is unset.
+  int rasterThreads = 0;
   HWND hWnd = nullptr;
   HDC hDC = nullptr;
 

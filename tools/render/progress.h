@@ -1,23 +1,33 @@
 #pragma once
-// The renderer's progress line on standard error, rewritten in place at most four times a
-// second and ended with a newline after the last frame. Quiet: nothing is written.
+// The renderer's progress line on standard error: frames done of the total, frames per
+// second since the start and the time left at that rate, rewritten in place at most four
+// times a second and ended with a newline after the last frame. Quiet: nothing is written.
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 class Progress {
  public:
-  Progress(bool quiet, int total);
-
-  // `done` frames of the total are finished.
-  void Update(int done);
-  // Frames per second since the start.
-  double Rate(int done) const;
-
- private:
   using Clock = std::chrono::steady_clock;
 
+  Progress(bool quiet, int total, FILE* out = stderr);
+  Progress(bool quiet, int total, FILE* out, Clock::time_point start);
+
+  // `done` frames of the total are finished.
+  void Update(int done) { Update(done, Clock::now()); }
+  void Update(int done, Clock::time_point now);
+
+  // The words of the line after `seconds` since the start: "1200/3600 frames, 41.3 fps,
+  // 58 s left".
+  static std::string Line(int done, int total, double seconds);
+
+ private:
   bool quiet;
   int total;
+  FILE* out;
   Clock::time_point start;
+  bool shownOnce = false;
   Clock::time_point shown{};
+  size_t shownLength = 0;
 };

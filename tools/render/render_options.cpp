@@ -113,8 +113,10 @@ bool IsStillOption(const std::string& name) {
   return false;
 }
 
-// Options that only a still picture uses; --seed and --detail serve the zoom too.
-bool IsStillOnly(const std::string& name) { return name != "--seed" && name != "--detail"; }
+// Options that only a still picture uses; --seed, --detail and --size serve the zoom too.
+bool IsStillOnly(const std::string& name) {
+  return name != "--seed" && name != "--detail" && name != "--size";
+}
 
 bool CheckMemory(const StillOptions& s, std::string* error) {
   const uint64_t needed = StillPictureBytes(s.width, s.height);
@@ -179,10 +181,12 @@ ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std
     }
   }
   if (a->zoomMode) {
+    // The last of --detail and --size decides the picture, as for a still.
+    a->zoom.pictureWidth = a->sizeGiven ? a->still.width : 0;
+    a->zoom.pictureHeight = a->sizeGiven ? a->still.height : 0;
     if (!CheckZoomOptions(a->zoom, error)) return ParseOutcome::Bad;
     if (!a->firstStillOnly.empty()) {
-      *error = a->firstStillOnly + " is for a still picture and cannot be used with --frames" +
-               (a->sizeGiven ? " (a zoom takes --detail)" : "");
+      *error = a->firstStillOnly + " is for a still picture and cannot be used with --frames";
       return ParseOutcome::Bad;
     }
     return ParseOutcome::Run;

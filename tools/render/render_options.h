@@ -30,7 +30,7 @@ struct RenderArguments {
   ZoomModeOptions zoom;
   bool zoomMode = false;
   std::string firstStillOnly;  // the first option given that only a still picture uses
-  bool sizeGiven = false;      // --size (a zoom runs only at the detail sizes)
+  bool sizeGiven = false;      // --size after any --detail
   ReplayOptions replay;
   bool replayMode = false;     // --replay: a recorded flight, which sets everything else
 };

@@ -24,6 +24,48 @@ int Refuse(const std::string& message) {
   return 2;
 }
 
+// The engine on the window's context at the picture size of the options: the detail
+// sizes the way the window builds them, any other size the renderer's own way. Exit status
+// 0 built, else that of the failure, after its line.
+int BuildEngine(const ZoomModeOptions& options, Zoomer* zoomer) {
+  const int w = options.windowWidth, h = options.windowHeight;
+  if (options.pictureWidth != 0) {
+    std::string why;
+    if (!zoomer->CreateAtSize(w, h, static_cast<int>(options.pictureWidth),
+                              static_cast<int>(options.pictureHeight), &why)) {
+      return Refuse(why);
+    }
+  } else {
+    int pictureWidth = 0, pictureHeight = 0;
+    DetailPictureSize(options.detail, &pictureWidth, &pictureHeight);
+    if (!zoomer->Create(w, h, pictureWidth, pictureHeight)) return Fail("Zoomer::Create() failure");
+  }
+  // As in the window: a run the autopilot steers opens on a grown picture.
+  if (options.autopilot) zoomer->GrowStart(Zoomer::kGrownStartCycles);
+  zoomer->SetSpeed(options.speed);
+  zoomer->SetSteer(options.steer);
+  zoomer->SetSync(SyncMode::NONE);
+  zoomer->SetFilter(options.filter);
+  return 0;
+}
+
+// At each cycle start: as in the window, the first cycles of a build zoom into the centre;
+// then the path, the cursor or the autopilot steers.
+void SteerCycle(const ZoomModeOptions& options, const std::vector<std::pair<int, int>>& path,
+                Autopilot* autopilot, Zoomer* zoomer) {
+  POINT cursor{options.windowWidth / 2, options.windowHeight / 2};
+  if (zoomer->cycles >= 3) {
+    if (!path.empty()) {
+      const size_t index = std::min<size_t>(zoomer->cycles - 3, path.size() - 1);
+      cursor = {path[index].first, path[index].second};
+    } else if (options.cursorGiven) {
+      cursor = {options.cursorX, options.cursorY};
+    }
+  }
+  zoomer->window.heldCursor = cursor;
+  zoomer->window.autopilot = options.autopilot && zoomer->cycles >= 3 ? autopilot : nullptr;
+}
+
 }  // namespace
 
 int RunZoomMode(const ZoomModeOptions& options) {
@@ -40,6 +82,7 @@ int RunZoomMode(const ZoomModeOptions& options) {
   }
   const int w = options.windowWidth, h = options.windowHeight;
   OffscreenWindow window;
+  window.rasterThreads = options.threads;
   if (!window.Open(w, h, &error)) return Fail(error);
   if (!HasExtension("GL_EXT_packed_pixels")) return Fail("GL_EXT_packed_pixels not supported");
   SetDrawingState(w, h);
@@ -48,17 +91,9 @@ int RunZoomMode(const ZoomModeOptions& options) {
   picture->seed = seed;
   auto zoomer = std::make_unique<Zoomer>();
   zoomer->SetImage(picture.get());
-  int pictureWidth = 0, pictureHeight = 0;
-  DetailPictureSize(options.detail, &pictureWidth, &pictureHeight);
-  if (!zoomer->Create(w, h, pictureWidth, pictureHeight)) return Fail("Zoomer::Create() failure");
-  // As in the window: a run the autopilot steers opens on a grown picture.
-  if (options.autopilot) zoomer->GrowStart(Zoomer::kGrownStartCycles);
-  zoomer->SetSpeed(options.speed);
-  zoomer->SetSteer(options.steer);
-  zoomer->SetSync(SyncMode::NONE);
-  zoomer->SetFilter(options.filter);
+  if (const int status = BuildEngine(options, zoomer.get()); status != 0) return status;
 
-  FrameSink sink(w, h, options.framesDir, options.y4mFile);
+  FrameSink sink(w, h, options.framesDir, options.y4mFile, options.threads);
   if (!sink.Open(&error)) return Fail(error);
   Progress progress(options.quiet, options.frames);
 
@@ -80,20 +115,7 @@ int RunZoomMode(const ZoomModeOptions& options) {
     progress.Update(written);
   };
   while (written < options.frames && !failed) {
-    if (zoomer->stripRow == 0) {
-      // As in the window, the first cycles of a build zoom into the centre.
-      POINT cursor{w / 2, h / 2};
-      if (zoomer->cycles >= 3) {
-        if (!path.empty()) {
-          const size_t index = std::min<size_t>(zoomer->cycles - 3, path.size() - 1);
-          cursor = {path[index].first, path[index].second};
-        } else if (options.cursorGiven) {
-          cursor = {options.cursorX, options.cursorY};
-        }
-      }
-      zoomer->window.heldCursor = cursor;
-      zoomer->window.autopilot = options.autopilot && zoomer->cycles >= 3 ? &autopilot : nullptr;
-    }
+    if (zoomer->stripRow == 0) SteerCycle(options, path, &autopilot, zoomer.get());
     zoomer->Frame();
   }
   zoomer->window.presented = nullptr;

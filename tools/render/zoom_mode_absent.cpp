@@ -7,7 +7,7 @@
 
 ZoomOption TakeZoomOption(int, char** argv, int* i, ZoomModeOptions*, std::string* error) {
   static const char* const names[] = {"--frames", "--window", "--cursor", "--path",  "--speed",
-                                      "--steer",  "--filter", "--frames-dir", "--y4m",
+                                      "--steer",  "--filter", "--frames-dir", "--y4m", "--threads",
                                       "--autopilot"};
   for (const char* name : names) {
     if (std::strcmp(argv[*i], name) == 0) {

@@ -1,10 +1,14 @@
 #include "tools/render/zoom_options.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "tools/render/frame_sink.h"
 
 bool ParseInt(const char* text, long low, long high, int* value) {
   if (text == nullptr || *text == '\0') return false;
@@ -22,6 +26,69 @@ bool ParsePair(const char* text, char separator, long low, long high, int* a, in
   if (split == nullptr) return false;
   const std::string first(text, split);
   return ParseInt(first.c_str(), low, high, a) && ParseInt(split + 1, low, high, b);
+}
+
+namespace {
+
+// What the machine can give without swapping: MemAvailable, or all of its memory where the
+// kernel does not say.
+uint64_t AvailableMemory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string line;
+  while (std::getline(meminfo, line)) {
+    unsigned long long kilobytes = 0;
+    if (std::sscanf(line.c_str(), "MemAvailable: %llu kB", &kilobytes) == 1) {
+      return kilobytes > UINT64_MAX / 1024 ? UINT64_MAX : kilobytes * 1024;
+    }
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+}
+
+void PictureSize(const ZoomModeOptions& options, uint64_t* width, uint64_t* height) {
+  if (options.pictureWidth != 0) {
+    *width = options.pictureWidth;
+    *height = options.pictureHeight;
+    return;
+  }
+  int w = 0, h = 0;
+  DetailPictureSize(options.detail, &w, &h);
+  *width = static_cast<uint64_t>(w);
+  *height = static_cast<uint64_t>(h);
+}
+
+bool CheckMemory(const ZoomModeOptions& options, std::string* error) {
+  const uint64_t needed = ZoomModeBytes(options);
+  const uint64_t available = AvailableMemory();
+  if (needed <= available) return true;
+  uint64_t w = 0, h = 0;
+  PictureSize(options, &w, &h);
+  *error = "a " + std::to_string(w) + "x" + std::to_string(h) + " picture with " +
+           std::to_string(options.windowWidth) + "x" + std::to_string(options.windowHeight) +
+           " frames does not fit in memory: it needs " +
+           (needed == UINT64_MAX ? "more than " : "") + std::to_string(needed) +
+           " bytes, the machine has " + std::to_string(available) + " available";
+  return false;
+}
+
+}  // namespace
+
+uint64_t ZoomModeBytes(const ZoomModeOptions& options) {
+  uint64_t w = 0, h = 0;
+  PictureSize(options, &w, &h);
+  using Wide = unsigned __int128;
+  const Wide pixels = static_cast<Wide>(w) * h;
+  // Two HSV pictures and two texture sets of 16-bit texels, the display picture with its
+  // rows rounded up to 4 bytes, and the curve: 16 bytes per strip row and per tile.
+  Wide bytes = pixels * 2 * 4 + static_cast<Wide>((2 * w + 3) / 4 * 4) * h;
+  bytes += 16 * (static_cast<Wide>(h) / 2 + static_cast<Wide>(w / 64 + 1) * (h / 64 + 1));
+  // The context's colour buffer and whatever depth buffer the driver adds beside it.
+  const Wide frame = static_cast<Wide>(options.windowWidth) * options.windowHeight * 4;
+  bytes += 2 * frame;
+  bytes += FrameSink::Bytes(options.windowWidth, options.windowHeight,
+                            !options.framesDir.empty(), !options.y4mFile.empty(), options.threads);
+  return bytes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bytes);
 }
 
 void DetailPictureSize(int detail, int* width, int* height) {
@@ -42,7 +109,7 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
   }
   static const char* const withValue[] = {"--frames", "--window", "--cursor", "--path",
                                           "--speed", "--steer", "--filter", "--frames-dir",
-                                          "--y4m"};
+                                          "--y4m", "--threads"};
   bool known = false;
   for (const char* option : withValue) known = known || name == option;
   if (!known) return ZoomOption::NotMine;
@@ -76,6 +143,8 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
   } else if (name == "--frames-dir") {
     options->framesDir = value;
     ok = *value != '\0';
+  } else if (name == "--threads") {
+    ok = ParseInt(value, 1, 64, &options->threads);
   } else if (name == "--y4m") {
     options->y4mFile = value;
     ok = *value != '\0';
@@ -104,7 +173,7 @@ bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error) {
     *error = "nothing would be written: give --frames-dir or --y4m (see --help)";
     return false;
   }
-  return true;
+  return CheckMemory(options, error);
 }
 
 bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* path,
@@ -144,5 +213,8 @@ const char* ZoomModeUsage() {
          "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
          "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
          "  --autopilot         the autopilot steers toward the picture's detail,\n"
-         "                      from a start grown six cycles, after three more\n";
+         "                      from a start grown six cycles, after three more\n"
+         "  --threads N         threads of the frame writers and of Mesa's software\n"
+         "                      rasteriser (LP_NUM_THREADS); the synthesis stays on one\n"
+         "                      thread, as its random sequence decides every picture\n";
 }

@@ -14,6 +14,8 @@ struct ZoomModeOptions {
   int windowWidth = 640;
   int windowHeight = 480;
   int detail = 0;  // 0 low (768x512), 1 medium (1024x768), 2 high (1280x1024)
+  uint32_t pictureWidth = 0;  // --size instead of the detail's; 0 when not given
+  uint32_t pictureHeight = 0;
   bool seedGiven = false;  // otherwise the current time, shown with the progress
   uint32_t seed = 0;
   bool cursorGiven = false;  // otherwise the centre of the window
@@ -27,6 +29,7 @@ struct ZoomModeOptions {
   std::string y4mFile;    // "-" for standard output
   bool quiet = false;     // no progress line
   bool autopilot = false; // the autopilot steers, from the first cycle on
+  int threads = 0;  // frame writers and rasteriser; 0: the machine's choice
 };
 
 enum class ZoomOption { NotMine, Taken, Bad };
@@ -36,7 +39,8 @@ enum class ZoomOption { NotMine, Taken, Bad };
 ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
                           std::string* error);
 
-// Checks the options that only make sense together; false with *error.
+// Checks the options that only make sense together, and that the picture and the frames
+// fit in the memory the machine has available; false with *error.
 bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error);
 
 // Reads a cursor path: one "X Y" pair per line; blank lines are skipped. False with *error on
@@ -49,6 +53,10 @@ const char* ZoomModeUsage();
 
 // The picture size of a detail level (0 low, 1 medium, 2 high).
 void DetailPictureSize(int detail, int* width, int* height);
+
+// Bytes a zoom at these sizes needs at most: both HSV pictures, the display picture, both
+// texture sets, the frame buffers of the context and of the writers. Saturates.
+uint64_t ZoomModeBytes(const ZoomModeOptions& options);
 
 // A decimal integer within [low, high], the whole text; false otherwise.
 bool ParseInt(const char* text, long low, long high, int* value);
