@@ -1,5 +1,7 @@
 #include "tools/render/frame_pipeline.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <new>
 
@@ -68,6 +70,8 @@ bool FramePipeline::Finish(std::string* error) {
 }
 
 void FramePipeline::Work() {
+  // Named, so that the workers can be told from the driver's threads in a process list.
+  pthread_setname_np(pthread_self(), "frame-writer");
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
     changed.wait(lock, [this] { return stopping || !queue.empty(); });

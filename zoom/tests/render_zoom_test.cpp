@@ -3,7 +3,9 @@
 // its refusals.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef ZOOMSCAPE_RENDER
@@ -339,6 +343,144 @@ TEST_F(RenderZoomTest, PathFileSteersAndBadOptionsAreRefused) {
   const Outcome malformed = Render(dir, "--frames 3 --path '" + (dir / "bad.txt").string() + "'" + out);
   EXPECT_EQ(malformed.status, 2);
   EXPECT_NE(malformed.err.find("bad.txt:2"), std::string::npos) << malformed.err;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Lit pixels of a frame's luma plane in a YUV4MPEG2 stream of 640x480 frames.
+int LitInFrame(const std::string& stream, int frame) {
+  const size_t header = stream.find('\n') + 1;
+  const size_t frameBytes = 6 + 640 * 480 * 3 / 2;
+  int lit = 0;
+  for (size_t i = 0; i < 640 * 480; ++i) {
+    lit += static_cast<uint8_t>(stream[header + frame * frameBytes + 6 + i]) > 16 ? 1 : 0;
+  }
+  return lit;
+}
+
+// A picture of its own size: 1000x600 is none of the detail sizes, and its 300 window rows
+// are no multiple of speed 4's strips of 8, yet each cycle ends with its picture shown.
+TEST_F(RenderZoomTest, AnyEvenPictureSizeZoomsAndSizesThatDoNotFitAreRefused) {
+  const std::string common = "--frames 300 --speed 4 --seed 7 --quiet --y4m ";
+  const fs::path sized = dir / "sized.y4m", standard = dir / "standard.y4m";
+  Outcome run = Render(dir, common + "'" + sized.string() + "' --size 1000x600");
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = Render(dir, common + "'" + standard.string() + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string a = Slurp(sized), b = Slurp(standard);
+  ASSERT_EQ(a.size(), b.size()) << "the frames are the window's whatever the picture";
+  const size_t frameBytes = 6 + 640 * 480 * 3 / 2;
+  EXPECT_NE(a.substr(a.size() - frameBytes), b.substr(b.size() - frameBytes));
+  // The start picture is four pixels; by the sixth cycle (50 frames each) it has grown
+  // into a patch, which it would not if the cycles never showed their pictures.
+  EXPECT_GT(LitInFrame(a, 299), 2000);
+  EXPECT_GT(LitInFrame(a, 299), 4 * LitInFrame(a, 149));
+  // --detail after --size takes the detail's picture again, as for a still.
+  run = Render(dir, common + "'" + (dir / "detail.y4m").string() + "' --size 1000x600 --detail low");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Slurp(dir / "detail.y4m"), b);
+
+  struct Case {
+    const char* arguments;
+    const char* says;
+  } cases[] = {
+      {"--size 200000x200000", "a 200000x200000 picture with 640x480 frames does not fit in memory"},
+      {"--size 40022x64", "a 40022x64 picture cannot be cut into tiles"},
+      {"--size 1000x601", "bad value for --size: 1000x601"},
+      {"--threads 0", "bad value for --threads: 0"},
+      {"--threads 65", "bad value for --threads: 65"},
+      {"--threads two", "bad value for --threads: two"},
+  };
+  for (const Case& c : cases) {
+    const fs::path out = dir / "refused";
+    run = Render(dir, std::string("--frames 3 --seed 1 ") + c.arguments + " --frames-dir '" +
+                          out.string() + "'");
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_EQ(run.err.rfind(std::string("zoomscape-render: ") + c.says, 0), 0u)
+        << c.arguments << ": " << run.err;
+    EXPECT_FALSE(fs::exists(out / "frame-00000.png")) << c.arguments;
+  }
+}
+
+// Threads of a running renderer by name (the rasteriser's are llvmpipe-0, llvmpipe-1, ...).
+std::map<std::string, int> ThreadNames(pid_t pid) {
+  std::map<std::string, int> names;
+  std::error_code code;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", code)) {
+    std::string name;
+    std::ifstream(task.path() / "comm") >> name;
+    names[name.rfind("llvmpipe-", 0) == 0 ? "llvmpipe" : name] += 1;
+  }
+  return names;
+}
+
+// Starts the renderer on a long run, waits until its writers are up, and counts its threads.
+std::map<std::string, int> ThreadsOfARun(const std::vector<std::string>& arguments,
+                                         const char* lpNumThreads, const fs::path& dir) {
+  std::vector<std::string> all = {ZOOMSCAPE_RENDER, "--frames", "100000", "--quiet", "--seed", "1"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (lpNumThreads != nullptr) {
+      setenv("LP_NUM_THREADS", lpNumThreads, 1);
+    } else {
+      unsetenv("LP_NUM_THREADS");
+    }
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (chdir(dir.c_str()) == 0) execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::map<std::string, int> names;
+  for (int wait = 0; wait < 600 && names["frame-writer"] == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    names = ThreadNames(pid);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  names = ThreadNames(pid);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return names;
+}
+
+// --threads sets the writers' workers (the stream's at most three) and the rasteriser's
+// threads; without it a LP_NUM_THREADS of the user's stands, and either way the pictures
+// are the same, as the synthesis runs on one thread.
+TEST_F(RenderZoomTest, ThreadsSetTheWritersAndTheRasteriserButNotThePictures) {
+  const std::string png = (dir / "frames").string(), y4m = (dir / "zoom.y4m").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* lpNumThreads;
+    int writers, rasteriser;
+  } cases[] = {
+      {{"--threads", "2", "--frames-dir", png, "--y4m", y4m}, nullptr, 2 + 2, 2},
+      {{"--threads", "5", "--frames-dir", png, "--y4m", y4m}, "3", 5 + 3, 5},
+      {{"--threads", "1", "--y4m", y4m}, nullptr, 1, 1},
+      {{"--y4m", y4m}, "3", -1, 3},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.arguments) shown += a + " ";
+    SCOPED_TRACE(shown + "LP_NUM_THREADS=" + (c.lpNumThreads ? c.lpNumThreads : "(unset)"));
+    std::map<std::string, int> threads = ThreadsOfARun(c.arguments, c.lpNumThreads, dir);
+    if (c.writers > 0) {
+      EXPECT_EQ(threads["frame-writer"], c.writers);
+    }
+    EXPECT_EQ(threads["llvmpipe"], c.rasteriser);
+  }
+
+  const std::string common = "--frames 150 --speed 4 --seed 9 --quiet --y4m ";
+  Outcome run = Render(dir, common + "'" + (dir / "one.y4m").string() + "' --threads 1");
+  ASSERT_EQ(run.status, 0) << run.err;
+  run = Render(dir, common + "'" + (dir / "six.y4m").string() + "' --threads 6");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string one = Slurp(dir / "one.y4m");
+  EXPECT_GT(one.size(), 150u * 640 * 480);
+  EXPECT_EQ(one, Slurp(dir / "six.y4m"));
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// The engine at the renderer's picture sizes: the tile grid cut for a size and a driver,
+// CreateAtSize's refusals, and a cycle at a height that is no multiple of the strip.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/pix16.h"
+#include "platform/fake/fake_control.h"
+#include "platform/testgl/offscreen_gl.h"
+#include "zoom/plane_grid.h"
+#include "zoom/tests/fake_window.h"
+#include "zoom/zoomer.h"
+
+namespace {
+
+TEST(PlaneGrid, TilesForEachSizeAndDriver) {
+  const TileLimits modern{16384, true};
+  const TileLimits powersOnly{16384, false};
+  const TileLimits small{512, true};
+  const TileLimits tiny{128, true};
+  struct Case {
+    int width, height;
+    TileLimits limits;
+    PlaneGrid grid;  // all zero: refused
+  } cases[] = {
+      // The window's three sizes keep their 256-pixel tiles.
+      {768, 512, modern, {3, 2, 256, 256}},
+      {1024, 768, modern, {4, 3, 256, 256}},
+      {1280, 1024, powersOnly, {5, 4, 256, 256}},
+      {4096, 2304, modern, {16, 9, 256, 256}},
+      // The largest side below 256 that divides; 600 = 3 x 200.
+      {1000, 600, modern, {4, 3, 250, 200}},
+      // 1006 = 2 x 503: no divisor from 64 to 256, so one tile as wide as the driver allows.
+      {1006, 600, modern, {1, 3, 1006, 200}},
+      {1006, 600, small, {2, 3, 503, 200}},
+      {768, 512, tiny, {6, 4, 128, 128}},  // a driver of small textures takes more tiles
+      // A side below the smallest tile is one tile.
+      {40, 20, modern, {1, 1, 40, 20}},
+      {3840, 2160, modern, {15, 9, 256, 240}},
+      // Refused: 40022 = 2 x 20011 and the driver's largest texture is 16384.
+      {40022, 64, modern, {}},
+      {1000, 600, powersOnly, {}},  // 1000 = 8 x 125: no power of two from 64 up divides it
+      {2048, 1000, powersOnly, {}},
+      {2, 64, modern, {}},  // below 4 x 4
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " max " +
+                 std::to_string(c.limits.maxSide) + (c.limits.anySide ? "" : " powers of two"));
+    PlaneGrid grid;
+    std::string why;
+    const bool refused = c.grid.columns == 0;
+    ASSERT_EQ(ChoosePlaneGrid(c.width, c.height, c.limits, &grid, &why), !refused) << why;
+    if (refused) {
+      EXPECT_EQ(why.rfind("a " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                              " picture ",
+                          0),
+                0u)
+          << why;
+      continue;
+    }
+    EXPECT_EQ(grid.columns, c.grid.columns);
+    EXPECT_EQ(grid.rows, c.grid.rows);
+    EXPECT_EQ(grid.tileWidth, c.grid.tileWidth);
+    EXPECT_EQ(grid.tileHeight, c.grid.tileHeight);
+  }
+  PlaneGrid grid;
+  std::string why;
+  ASSERT_FALSE(ChoosePlaneGrid(40022, 64, modern, &grid, &why));
+  EXPECT_EQ(why,
+            "a 40022x64 picture cannot be cut into tiles: no tile width of 64 to 16384 pixels "
+            "(the driver's largest texture) divides 40022");
+}
+
+// Tiles of the set that holds their tile of the display picture (sampled texels).
+int TilesHoldingThePicture(const Zoomer& zoomer, const GLuint* set) {
+  const Image0& display = *zoomer.picture;
+  const uint16_t* pixels = reinterpret_cast<const uint16_t*>(display.pixels);
+  const int tw = zoomer.plane.tileWidth, th = zoomer.plane.tileHeight;
+  std::vector<uint16_t> texels(static_cast<size_t>(tw) * th);
+  int holding = 0;
+  for (int t = 0; t < zoomer.Tiles(); ++t) {
+    glBindTexture(GL_TEXTURE_2D, set[t]);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1_EXT, texels.data());
+    const int c = t % zoomer.plane.columns, r = t / zoomer.plane.columns;
+    bool same = true;
+    for (int y = 0; y < th && same; y += 3) {
+      for (int x = 0; x < tw && same; x += 5) {
+        same = texels[y * tw + x] == pixels[(r * th + y) * display.width + c * tw + x];
+      }
+    }
+    holding += same ? 1 : 0;
+  }
+  return holding;
+}
+
+class ZoomerAtSizeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::Reset();
+    ASSERT_TRUE(gl.ok()) << "no off-screen OpenGL context";
+    glViewport(0, 0, 64, 48);
+    glEnable(GL_TEXTURE_2D);
+    ASSERT_TRUE(window.Open(640, 480));
+    zoomer.window = window.View();
+    zoomer.window.presented = [this] { ++presented; };
+    zoomer.SetSync(SyncMode::NONE);
+    ASSERT_TRUE(zoomer.SetImage(&picture));
+  }
+
+  OffscreenGL gl{64, 48};
+  FakeWindow window;
+  Pix16 picture;
+  Zoomer zoomer;
+  int presented = 0;
+};
+
+TEST_F(ZoomerAtSizeTest, RefusesWhatThePlaneCannotTakeBeforeMakingAnything) {
+  struct Case {
+    int width, height;
+    const char* why;
+  } cases[] = {
+      {1000, 601, "the picture's width and height must be even"},
+      {40022, 64, "a 40022x64 picture cannot be cut into tiles"},
+      {2, 2, "a 2x2 picture is too small for the plane"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(zoomer.CreateAtSize(640, 480, c.width, c.height, &why));
+    EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+    EXPECT_EQ(picture.width, 0u) << c.width << ": the picture was not sized";
+    EXPECT_FALSE(zoomer.Built());
+  }
+  Zoomer lone;
+  std::string why;
+  EXPECT_FALSE(lone.CreateAtSize(640, 480, 768, 512, &why));
+  EXPECT_EQ(why, "no picture attached");
+  // The window's way in keeps its three widths.
+  EXPECT_FALSE(zoomer.Create(640, 480, 1000, 600));
+}
+
+// 600 rows: a window of 300, which strips of 8 (speed 4) do not divide: 37 strips of 8 and
+// one of 4, then the 4 x 3 tiles of 250 x 200. At 768x512 the grid and the cycle are those
+// of Create.
+TEST_F(ZoomerAtSizeTest, ACycleEndsOnAShorterStripAndStillUploadsThePicture) {
+  struct Case {
+    int width, height;
+    uint32_t speed;
+    int tiles, calls, frames;
+  } cases[] = {
+      {1000, 600, 4, 12, 38, 50},
+      {1000, 600, 3, 12, 75, 87},  // strips of 4 divide 300
+      {768, 512, 4, 6, 32, 38},
+      {1002, 98, 4, 6, 7, 13},  // 49 rows: 6 strips of 8 and one of 1; 6 tiles of 167 x 98
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " speed " +
+                 std::to_string(c.speed));
+    std::string why;
+    ASSERT_TRUE(zoomer.CreateAtSize(640, 480, c.width, c.height, &why)) << why;
+    zoomer.SetSpeed(c.speed);
+    EXPECT_EQ(zoomer.Tiles(), c.tiles);
+    // A noise picture to start from, so that every tile of the next picture differs from
+    // the one it replaces.
+    ASSERT_TRUE(picture.Fill(Pix16::FILL_NOISE));
+    int calls = 0, lastCall = 0;
+    const int before = presented;
+    while (zoomer.cycles == 0) {
+      const int p = presented;
+      zoomer.Frame();
+      lastCall = presented - p;
+      ++calls;
+    }
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(presented - before, c.frames);
+    EXPECT_EQ(lastCall, 1 + c.tiles) << "the last strip uploads every tile";
+    EXPECT_EQ(zoomer.FramesPerCycle(), static_cast<uint32_t>(c.frames));
+    // The set shown at the next cycle start holds the new picture in every tile.
+    EXPECT_EQ(TilesHoldingThePicture(zoomer, zoomer.plane.back), c.tiles);
+  }
+}
+
+}  // namespace
