@@ -205,7 +205,8 @@ std::string RenderUsage() {
       "Runs the picture synthesis the way the zoom drives it, without a display, and writes\n"
       "the final picture.\n"
       "  --detail low|medium|high  768x512, 1024x768 or 1280x1024 (default low)\n"
-      "  --size WxH          any even width and height of at least 4\n"
+      "  --size WxH          any even width and height of at least 4, for a still or the\n"
+      "                      zoom (whose picture must fit in the memory available)\n"
       "  --seed N            seed of the start picture (default the current time, printed)\n"
       "  --cycles N          picture cycles after the start picture (default 20)\n"
       "  --focus X,Y         corner of the source window in picture pixels, clamped\n"
@@ -221,6 +222,7 @@ std::string RenderUsage() {
   const std::string replay = ReplayUsage();
   if (!replay.empty()) text += "Replay mode (a flight recorded in the window, drawn again):\n" + replay;
   text += "Exit status: 0 done, 1 an output could not be written or a replayed picture differs\n"
-          "from the recording, 2 bad arguments, no output or a flight that cannot be read.\n";
+          "from the recording, 2 bad arguments, no output, a flight that cannot be read, or a\n"
+          "picture that does not fit in memory or cannot be tiled.\n";
   return text;
 }

@@ -7,5 +7,5 @@
 
 // Renders the frames and writes them; returns the exit status, as the still mode does: 0
 // done, 1 when the context, the engine or an output fails, 2 for a path file that cannot
-// be used; a line on standard error says why.
+// be used or a picture size the plane cannot tile; a line on standard error says why.
 int RunZoomMode(const ZoomModeOptions& options);

@@ -59,6 +59,13 @@ void PictureSize(const ZoomModeOptions& options, uint64_t* width, uint64_t* heig
 }
 
 bool CheckMemory(const ZoomModeOptions& options, std::string* error) {
+  // The engine counts pixels in int; a side beyond this never fits in any memory.
+  constexpr uint32_t kLargestSide = 1u << 30;
+  if (options.pictureWidth > kLargestSide || options.pictureHeight > kLargestSide) {
+    *error = "a " + std::to_string(options.pictureWidth) + "x" +
+             std::to_string(options.pictureHeight) + " picture is too large for the zoom";
+    return false;
+  }
   const uint64_t needed = ZoomModeBytes(options);
   const uint64_t available = AvailableMemory();
   if (needed <= available) return true;
@@ -208,13 +215,15 @@ const char* ZoomModeUsage() {
          "  --cursor X,Y        cursor in client pixels (default the centre)\n"
          "  --path FILE         one \"X Y\" cursor line per cycle, after the first three\n"
          "  --speed 1..4        zoom speed (default 2)\n"
-         "  --steer linear|curved\n"
-         "  --filter nearest|linear\n"
+         "  --steer linear|curved  straight or curved drift toward the cursor\n"
+         "  --filter nearest|linear  sharp or smoothed picture pixels\n"
          "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
          "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
-         "  --autopilot         the autopilot steers toward the picture's detail,\n"
-         "                      from a start grown six cycles, after three more\n"
+         "  --autopilot         the autopilot steers toward the picture's detail, from a\n"
+         "                      start grown six cycles, after three more (not with\n"
+         "                      --cursor or --path)\n"
          "  --threads N         threads of the frame writers and of Mesa's software\n"
-         "                      rasteriser (LP_NUM_THREADS); the synthesis stays on one\n"
-         "                      thread, as its random sequence decides every picture\n";
+         "                      rasteriser (LP_NUM_THREADS), by default as many as the\n"
+         "                      processors; the synthesis stays on one thread, as its\n"
+         "                      random sequence decides every picture\n";
 }
