@@ -389,6 +389,7 @@ TEST_F(RenderZoomTest, AnyEvenPictureSizeZoomsAndSizesThatDoNotFitAreRefused) {
   } cases[] = {
       {"--size 200000x200000", "a 200000x200000 picture with 640x480 frames does not fit in memory"},
       {"--size 40022x64", "a 40022x64 picture cannot be cut into tiles"},
+      {"--size 2147483648x4", "a 2147483648x4 picture is too large for the zoom"},
       {"--size 1000x601", "bad value for --size: 1000x601"},
       {"--threads 0", "bad value for --threads: 0"},
       {"--threads 65", "bad value for --threads: 65"},
@@ -417,9 +418,11 @@ std::map<std::string, int> ThreadNames(pid_t pid) {
   return names;
 }
 
-// Starts the renderer on a long run, waits until its writers are up, and counts its threads.
+// Starts the renderer on a long run, waits until its threads are up (each names itself
+// once it runs: until the counts are as expected, at most half a minute), and counts them.
 std::map<std::string, int> ThreadsOfARun(const std::vector<std::string>& arguments,
-                                         const char* lpNumThreads, const fs::path& dir) {
+                                         const char* lpNumThreads, int writers, int rasteriser,
+                                         const fs::path& dir) {
   std::vector<std::string> all = {ZOOMSCAPE_RENDER, "--frames", "100000", "--quiet", "--seed", "1"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   const pid_t pid = fork();
@@ -436,10 +439,12 @@ std::map<std::string, int> ThreadsOfARun(const std::vector<std::string>& argumen
     _exit(127);
   }
   std::map<std::string, int> names;
-  for (int wait = 0; wait < 600 && names["frame-writer"] == 0; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int wait = 0; wait < 600; ++wait) {
     names = ThreadNames(pid);
+    if ((writers < 0 || names["frame-writer"] == writers) && names["llvmpipe"] == rasteriser) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // A moment more, for threads beyond those expected to show.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   names = ThreadNames(pid);
   kill(pid, SIGKILL);
@@ -460,18 +465,20 @@ TEST_F(RenderZoomTest, ThreadsSetTheWritersAndTheRasteriserButNotThePictures) {
       {{"--threads", "2", "--frames-dir", png, "--y4m", y4m}, nullptr, 2 + 2, 2},
       {{"--threads", "5", "--frames-dir", png, "--y4m", y4m}, "3", 5 + 3, 5},
       {{"--threads", "1", "--y4m", y4m}, nullptr, 1, 1},
-      {{"--y4m", y4m}, "3", -1, 3},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.arguments) shown += a + " ";
     SCOPED_TRACE(shown + "LP_NUM_THREADS=" + (c.lpNumThreads ? c.lpNumThreads : "(unset)"));
-    std::map<std::string, int> threads = ThreadsOfARun(c.arguments, c.lpNumThreads, dir);
-    if (c.writers > 0) {
-      EXPECT_EQ(threads["frame-writer"], c.writers);
-    }
+    std::map<std::string, int> threads =
+        ThreadsOfARun(c.arguments, c.lpNumThreads, c.writers, c.rasteriser, dir);
+    EXPECT_EQ(threads["frame-writer"], c.writers);
     EXPECT_EQ(threads["llvmpipe"], c.rasteriser);
   }
+  // Without --threads a rasteriser count of the user's stands.
+  const std::map<std::string, int> kept =
+      ThreadsOfARun({"--y4m", y4m}, "3", -1, 3, dir);
+  EXPECT_EQ(kept.count("llvmpipe") ? kept.at("llvmpipe") : 0, 3);
 
   const std::string common = "--frames 150 --speed 4 --seed 9 --quiet --y4m ";
   Outcome run = Render(dir, common + "'" + (dir / "one.y4m").string() + "' --threads 1");
