@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libx11-dev libxrandr-dev libxss-dev libgl-dev libgl1-mesa-dri libimgui-dev libpng-dev
   libxxhash-dev
-  xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick scrot
+  xvfb xdotool x11-utils x11-xserver-utils openbox imagemagick scrot gifsicle
   clang libclang-rt-14-dev valgrind e2fsprogs util-linux
   desktop-file-utils appstream mandoc dpkg-dev
   libwayland-dev weston
