@@ -22,12 +22,13 @@ fail() {
 # leaves the committed ones (about 210 and 430 KB) room for another encoder's version.
 limit=$((500 * 1024))
 
-# The image links before the first "## " heading, one "alt<TAB>path" line each.
+# The image links before the first "## " heading, one "alt|path" line each ("|" is not
+# white space to read, which would drop an empty alt text).
 links=$(awk '/^## /{exit} {print}' "$src/README.md" |
-  grep -o '!\[[^]]*\]([^)]*)' | sed 's/^!\[\([^]]*\)\](\([^)]*\))$/\1\t\2/')
+  grep -o '!\[[^]|]*\]([^)]*)' | sed 's/^!\[\([^]]*\)\](\([^)]*\))$/\1|\2/')
 [ -n "$links" ] || fail "the README has no image before its first section"
-echo "$links" | grep -q $'\t.*\\.png$' || fail "the README opens with no PNG still"
-echo "$links" | grep -q $'\t.*\\.gif$' || fail "the README opens with no GIF animation"
+echo "$links" | grep -q '|.*\.png$' || fail "the README opens with no PNG still"
+echo "$links" | grep -q '|.*\.gif$' || fail "the README opens with no GIF animation"
 
 # "PNG" or "GIF" by the file's first bytes, whatever its name says.
 kind() {
@@ -40,7 +41,7 @@ kind() {
 
 frame_count() { identify -format '%W\n' "$1" 2>/dev/null | wc -l; }
 
-while IFS=$'\t' read -r alt path; do
+while IFS='|' read -r alt path; do
   [ -n "$path" ] || continue
   file=$src/$path
   before=$failures
@@ -99,10 +100,10 @@ if ! command -v convert >/dev/null || ! command -v gifsicle >/dev/null || ! comm
   exit 1
 fi
 
-# A tiny run: 20 frames of 160x120 taken every other frame from the 960th, where the
+# A tiny run: 20 frames of 160x120 taken every fourth frame from the 960th, where the
 # picture, still small at this size, changes from frame to frame; the still from among them.
 tiny() {
-  "$script" --out "$1" --window 160x120 --first 960 --frames 20 --step 2 --still 975 "$built" \
+  "$script" --out "$1" --window 160x120 --first 960 --frames 20 --step 4 --still 975 "$built" \
     >"$1.log" 2>&1 || fail "the tiny run failed: $(cat "$1.log")"
 }
 tiny "$empty/a"
@@ -115,8 +116,8 @@ gif=$empty/a/zoomscape-preview.gif
 cmp -s "$still" "$empty/frames/frame-00975.png" || fail "the still is not frame 975 of seed 10"
 [ "$(kind "$gif")" = GIF ] || fail "the animation is no GIF"
 frames=$(identify -format '%W %H %T\n' "$gif" 2>&1 | sort | uniq -c | sed 's/^ *//')
-# Half the window; two frames at 60 a second are 200/60 hundredths, rounded.
-[ "$frames" = "20 80 60 3" ] || fail "the GIF's frames (count, width, height, delay) are: $frames"
+# Half the window; four frames at 60 a second are 400/60 hundredths, 7 to the nearest.
+[ "$frames" = "20 80 60 7" ] || fail "the GIF's frames (count, width, height, delay) are: $frames"
 # The looping extension with a count of 0: for ever.
 od -An -tx1 -v "$gif" | tr -d ' \n' | grep -q 4e45545343415045322e300301000000 ||
   fail "the GIF does not loop for ever"
