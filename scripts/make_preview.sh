@@ -14,13 +14,13 @@ usage: scripts/make_preview.sh [options] BUILD_DIR
 Renders a flight with BUILD_DIR/tools/zoomscape-render and writes OUT/zoomscape.png
 (one frame at the window size) and OUT/zoomscape-preview.gif (a looping stretch at half
 the window size). Needs ImageMagick's convert and gifsicle.
-  --out DIR       where the two images go (default docs/ beside this script)
-  --seed N        seed of the start picture (default 10)
+  --out DIR       where the two images go (default docs/ of this repository)
+  --seed N        seed of the start picture (default 3)
   --window WxH    size of the rendered frames (default 480x320)
-  --first N       first frame of the animation (default 3484: the start of a cycle)
+  --first N       first frame of the animation (default 2680: the start of a cycle)
   --frames N      frames in the animation (default 22)
   --step N        rendered frames per animation frame (default 6: 10 a second)
-  --still N       frame that becomes the still (default 3600)
+  --still N       frame that becomes the still (default 2800)
   --help          this text
 EOF
 }
@@ -32,12 +32,12 @@ fail() {
 
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(dirname "$here")/docs
-seed=10
+seed=3
 window=480x320
-first=3484
+first=2680
 frames=22
 step=6
-still=3600
+still=2800
 build=
 
 number() {
@@ -90,13 +90,16 @@ done
 # The window shows 60 frames a second; a GIF counts its delays in hundredths.
 delay=$(((step * 100 + 30) / 60))
 # Halving with a box filter averages each 2x2 block, which keeps the picture's grain
-# without the aliasing of a coarser render. Undithered colours suit the grainy picture:
-# dither noise on top of it costs more bytes than it buys. 64 colours and gifsicle's lossy
-# coder bring a second of the zoom to about 200 KB with no loss that shows at this size.
-convert -delay "$delay" "${picked[@]}" -filter Box -resize 50% +dither -colors 256 \
-  -loop 0 "$work/full.gif" || fail "convert failed"
-gifsicle -O3 --colors 64 --lossy=200 "$work/full.gif" -o "$work/preview.gif" \
-  || fail "gifsicle failed"
+# without the aliasing of a coarser render. One palette of 64 colours, chosen over all
+# frames, keeps the hues of the picture from frame to frame; undithered, since dither noise
+# on top of the grain costs more bytes than it buys. gifsicle's lossy coder then brings a
+# second of the zoom to under 200 KB, its streaks lost in the grain at this size.
+convert "${picked[@]}" -filter Box -resize 50% "$work/half-%03d.png" || fail "convert failed"
+convert "$work"/half-*.png -append +dither -colors 64 -unique-colors "$work/palette.png" \
+  || fail "convert failed"
+convert -delay "$delay" "$work"/half-*.png +dither -remap "$work/palette.png" -loop 0 \
+  "$work/full.gif" || fail "convert failed"
+gifsicle -O3 --lossy=400 "$work/full.gif" -o "$work/preview.gif" || fail "gifsicle failed"
 
 mkdir -p "$out" || fail "cannot make $out"
 cp "$(printf '%s/frames/frame-%05d.png' "$work" "$still")" "$out/zoomscape.png" \

@@ -100,20 +100,20 @@ if ! command -v convert >/dev/null || ! command -v gifsicle >/dev/null || ! comm
   exit 1
 fi
 
-# A tiny run: 20 frames of 160x120 taken every fourth frame from the 960th, where the
-# picture, still small at this size, changes from frame to frame; the still from among them.
+# A tiny run: 20 frames of 160x120 taken every fourth frame from the 8th (the grown start
+# changes from frame to frame), the still from among them.
 tiny() {
-  "$script" --out "$1" --window 160x120 --first 960 --frames 20 --step 4 --still 975 "$built" \
-    >"$1.log" 2>&1 || fail "the tiny run failed: $(cat "$1.log")"
+  "$script" --out "$1" --window 160x120 --seed 5 --first 8 --frames 20 --step 4 --still 23 \
+    "$built" >"$1.log" 2>&1 || fail "the tiny run failed: $(cat "$1.log")"
 }
 tiny "$empty/a"
 tiny "$empty/b"
 still=$empty/a/zoomscape.png
 gif=$empty/a/zoomscape-preview.gif
 # The still is the renderer's own frame of the same flight, byte for byte.
-"$built/tools/zoomscape-render" --frames 976 --window 160x120 --seed 10 --autopilot \
+"$built/tools/zoomscape-render" --frames 24 --window 160x120 --seed 5 --autopilot \
   --frames-dir "$empty/frames" --quiet || fail "zoomscape-render failed"
-cmp -s "$still" "$empty/frames/frame-00975.png" || fail "the still is not frame 975 of seed 10"
+cmp -s "$still" "$empty/frames/frame-00023.png" || fail "the still is not frame 23 of seed 5"
 [ "$(kind "$gif")" = GIF ] || fail "the animation is no GIF"
 frames=$(identify -format '%W %H %T\n' "$gif" 2>&1 | sort | uniq -c | sed 's/^ *//')
 # Half the window; four frames at 60 a second are 400/60 hundredths, 7 to the nearest.
