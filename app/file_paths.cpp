@@ -59,6 +59,8 @@ FilePaths DecideFilePaths(const StartOptions& options, const Environment& env) {
       paths.log = state + "/zoomscape/zoomscape.log";
       paths.folders.push_back(state + "/zoomscape");
     }
+    // Made only when a screenshot is taken (MakeShotFolder).
+    if (!state.empty()) paths.shots = state + "/zoomscape";
   }
   if (!options.configFile.empty()) paths.config = options.configFile;
   if (!options.logFile.empty()) paths.log = options.logFile;
@@ -66,6 +68,14 @@ FilePaths DecideFilePaths(const StartOptions& options, const Environment& env) {
   // A screen-saver hack reads and writes no settings file.
   if (options.hack) paths.config.clear();
   return paths;
+}
+
+std::string ShotPath(const FilePaths& paths, const std::string& name) {
+  return paths.shots.empty() ? name : paths.shots + "/" + name;
+}
+
+bool MakeShotFolder(const FilePaths& paths) {
+  return paths.shots.empty() || MakeFolder(paths.shots);
 }
 
 bool MakeFolders(const FilePaths& paths) {

@@ -1,6 +1,6 @@
 #pragma once
 // Where the run keeps its files. This is the one place that decides the paths of the
-// settings file and the log; nothing else builds a path.
+// settings file, the log and the screenshots; nothing else builds a path.
 
 #include <cstdlib>
 #include <functional>
@@ -12,6 +12,7 @@
 struct FilePaths {
   std::string config = "zoomscape.config";  // read at start, written by "save settings"
   std::string log = "zoomscape.log";        // empty: the run writes no log
+  std::string shots;                        // folder of the screenshots; empty: the current one
   std::vector<std::string> folders;         // made at start when missing (the user's own)
 };
 
@@ -24,9 +25,16 @@ using Environment = std::function<const char*(const char*)>;
 // The paths the options ask for: with none, the current folder's names; with --user-dirs,
 // $XDG_CONFIG_HOME/zoomscape/zoomscape.config and $XDG_STATE_HOME/zoomscape/zoomscape.log
 // (by default under ~/.config and ~/.local/state). --config, --log and --no-log go over both.
+// Screenshots go where the log goes without --log and --no-log: the current folder, or with
+// --user-dirs $XDG_STATE_HOME/zoomscape.
 FilePaths DecideFilePaths(const StartOptions& options,
                           const Environment& env = [](const char* name) { return std::getenv(name); });
+
+// The path of a screenshot file of that name.
+std::string ShotPath(const FilePaths& paths, const std::string& name);
 
 // Makes the folders the paths need, each missing one with mode 0700; false when one could
 // not be made (its file then cannot be opened, as any other unwritable place).
 bool MakeFolders(const FilePaths& paths);
+// The same for the screenshot folder, which is made only when a screenshot is taken.
+bool MakeShotFolder(const FilePaths& paths);

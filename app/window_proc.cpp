@@ -8,6 +8,7 @@
 #include "app/file_paths.h"
 #include "app/menu_resource.h"
 #include "app/program.h"
+#include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "diag/error_record.h"
@@ -182,10 +183,17 @@ void OnCreateMessage(HWND hWnd, WPARAM wParam, LPARAM lParam) {
   popupMenu = GetSubMenu(loadedMenu, 0);
 }
 
-void OnKeyDown(WPARAM key) {
+// Bit 30 of a key message: the key was already down, so this press is its auto-repeat.
+bool Repeated(LPARAM info) { return (info & (LPARAM{1} << 30)) != 0; }
+
+void OnKeyDown(WPARAM key, LPARAM info) {
   if (key == VK_UP) StepSpeed(+1);
   else if (key == VK_DOWN) StepSpeed(-1);
   else if (key == VK_F11) ToggleDesktopFullScreen();
+  else if ((key == VK_F12 || key == VK_SNAPSHOT) && !Repeated(info)) {
+    // One shot a press: a key held down would fill the folder with the same picture.
+    TakeScreenshot(GetKeyState(VK_SHIFT) < 0 ? ShotKind::Picture : ShotKind::Frame);
+  }
 }
 
 void OnRightButton(HWND hWnd, LPARAM lParam) {
@@ -275,7 +283,7 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_ACTIVATEAPP: glwindow.OnACTIVATEAPP(hWnd, wParam, lParam); return 0;
     case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;  // frames draw the window
     case WM_CLOSE: Quit(); return 0;
-    case WM_KEYDOWN: OnKeyDown(wParam); return 0;
+    case WM_KEYDOWN: OnKeyDown(wParam, lParam); return 0;
     case WM_CHAR: OnChar(hWnd, wParam, lParam); return 0;
     case WM_COMMAND:
       OnCommand(hWnd, wParam, lParam);

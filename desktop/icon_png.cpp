@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/tools/icon_source.h"
-#include "tools/render/png_out.h"
+#include "image/png_out.h"
 
 int main(int argc, char** argv) {
   const int size = argc == 3 ? std::atoi(argv[1]) : 0;

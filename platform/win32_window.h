@@ -88,10 +88,12 @@ using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 #define VK_UP 0x26
 #define VK_RIGHT 0x27
 #define VK_DOWN 0x28
+#define VK_SNAPSHOT 0x2C
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F11 0x7A
+#define VK_F12 0x7B
 #define VK_F4 0x73
 
 // Window styles.
@@ -239,6 +241,8 @@ BOOL GetMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax);
 BOOL WaitMessage();
 // Posts WM_CHAR for key presses that type a control character (Escape 27, Return 13, Tab 9, Backspace 8); TRUE when it posted one.
 BOOL TranslateMessage(const MSG* msg);
+// Whether a key was down as of the last key message taken from the queue: the high bit of the result is set while it is down. Keys go up when the program loses activation.
+SHORT GetKeyState(int virtualKey);
 // Calls the window procedure of the message's window; 0 when the window is gone.
 LRESULT DispatchMessage(const MSG* msg);
 // Asks for the end of the message loop: WM_QUIT with that exit code will be taken after the waiting messages.

@@ -118,6 +118,12 @@ class Zoomer {
   float CoverScale() const { return aspect > 0.0f && aspect < 1.0f ? 1.0f / aspect : 1.0f; }
 
   bool Built() const { return curve != nullptr; }
+  // The HSV picture the drawn texture set was made from: the start picture until the first
+  // cycle starts, then each cycle's source picture, still after its next picture has been
+  // uploaded (the sets swap at the next cycle start). Null on an unbuilt engine. After
+  // GrowStart the grown picture is the one named, though the plane shows it only from the
+  // first cycle start on.
+  const uint16_t* ShownPicture() const;
   int Tiles() const { return plane.Tiles(); }
   // Frames in a cycle at the current strip height.
   uint32_t FramesPerCycle() const;

@@ -30,6 +30,13 @@ uint32_t Zoomer::FramesPerCycle() const {
   return (halfHeight + rowsPerStrip - 1) / rowsPerStrip + static_cast<uint32_t>(Tiles());
 }
 
+const uint16_t* Zoomer::ShownPicture() const {
+  if (!Built() || picture == nullptr) return nullptr;
+  // Before the first cycle start both sets hold the start picture, which is still `next`.
+  const bool started = cycles != 0 || stripRow != 0;
+  return started ? picture->current : picture->next;
+}
+
 bool Zoomer::Frame() {
   if (!Built() || picture == nullptr) return true;
   if (stripRow == 0) NewCycle();

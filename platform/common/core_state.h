@@ -1,6 +1,8 @@
 #pragma once
 // The shared state of the platform layer, in one place so that it can be reset.
 
+#include <array>
+
 #include "platform/common/core.h"
 
 struct PlatformInstance {
@@ -24,6 +26,8 @@ struct CoreState {
   HWND active = nullptr;
   bool appActive = false;
   HWND focus = nullptr;
+  // Virtual keys down as of the last key message taken from the queue (GetKeyState).
+  std::array<bool, 256> keysDown{};
   PlatformDC screenDC;
   PlatformInstance module;
   int nextAtom = 0xC000;

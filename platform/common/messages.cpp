@@ -35,6 +35,7 @@ void Reset() {
   s.active = nullptr;
   s.appActive = false;
   s.focus = nullptr;
+  s.keysDown = {};
   s.screenDC = PlatformDC{};
   ResetMenus();
   ResetPalettes();
@@ -49,6 +50,14 @@ bool Matches(const MSG& m, HWND hWnd, UINT filterMin, UINT filterMax) {
   return m.message >= filterMin && m.message <= filterMax;
 }
 
+// The key state moves with the key messages as the program takes them, so that a key
+// read together with another one (Shift with F12) is seen as it was when that one came.
+void NoteKey(const MSG& m) {
+  if ((m.message == WM_KEYDOWN || m.message == WM_KEYUP) && m.wParam < State().keysDown.size()) {
+    State().keysDown[m.wParam] = m.message == WM_KEYDOWN;
+  }
+}
+
 bool Take(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, bool remove) {
   CoreState& s = State();
   auto found = std::find_if(s.queue.begin(), s.queue.end(), [&](const MSG& m) {
@@ -56,7 +65,10 @@ bool Take(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, bool remove) {
   });
   if (found != s.queue.end()) {
     *msg = *found;
-    if (remove) s.queue.erase(found);
+    if (remove) {
+      s.queue.erase(found);
+      NoteKey(*msg);
+    }
     return true;
   }
   const MSG quit{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, GetTickCount(), {}};
@@ -118,6 +130,12 @@ BOOL TranslateMessage(const MSG* msg) {
   // The character is the very next message, ahead of anything queued meanwhile.
   core::State().queue.push_front(MSG{msg->hwnd, WM_CHAR, character, msg->lParam, msg->time, msg->pt});
   return TRUE;
+}
+
+SHORT GetKeyState(int virtualKey) {
+  const auto& down = core::State().keysDown;
+  if (virtualKey < 0 || static_cast<size_t>(virtualKey) >= down.size()) return 0;
+  return down[static_cast<size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : 0;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

@@ -103,6 +103,8 @@ void DropQueuedActivation() {
 
 void Activation(HWND hWnd, bool active, bool minimized, bool sendNow) {
   CoreState& s = State();
+  // Keys let go of in another window never come here as key messages.
+  if (!active) s.keysDown = {};
   // Only a change that is still wholly unseen is taken back; the other messages stay.
   if (!sendNow && !minimized) {
     if (active && !s.appActive && s.active == nullptr && TakeBackUnseen(hWnd, false)) {

@@ -30,6 +30,7 @@ UINT VirtualKey(SDL_Keycode key) {
     case SDLK_HOME: return VK_HOME;
     case SDLK_END: return VK_END;
     case SDLK_INSERT: return VK_INSERT;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
     case SDLK_DELETE: return VK_DELETE;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT: return VK_SHIFT;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tools/render/png_out.h"
+#include "image/png_out.h"
 #include "tools/render/y4m_frame.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <ctime>
 #include <vector>
 
+#include "image/output_file.h"
 #include "image/pix16.h"
-#include "tools/render/output_file.h"
-#include "tools/render/png_out.h"
+#include "image/png_out.h"
+#include "image/rgb_picture.h"
 
 namespace {
 
@@ -51,25 +52,6 @@ class StillProgress {
   Clock::time_point start;
   Clock::time_point shown{};
 };
-
-uint32_t Widen(uint32_t five) { return five << 3 | five >> 2; }
-
-// RGB rows from the top; picture row 0 is drawn at the bottom, so it is the last PNG row.
-std::vector<uint8_t> DisplayAsRgb(const Image0& display) {
-  const size_t w = display.width, h = display.height;
-  std::vector<uint8_t> rgb(w * h * 3);
-  for (size_t y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint16_t*>(display.pixels + (h - 1 - y) * display.pitch);
-    uint8_t* out = &rgb[y * w * 3];
-    for (size_t x = 0; x < w; ++x) {
-      const uint32_t p = row[x];
-      out[3 * x] = static_cast<uint8_t>(Widen(p >> 11 & 31));
-      out[3 * x + 1] = static_cast<uint8_t>(Widen(p >> 6 & 31));
-      out[3 * x + 2] = static_cast<uint8_t>(Widen(p >> 1 & 31));
-    }
-  }
-  return rgb;
-}
 
 // Rows of 16-bit words as little-endian bytes, `stride` bytes apart in memory.
 bool WriteWords(const std::string& path, const uint8_t* first, size_t stride, size_t words,
@@ -140,7 +122,7 @@ int RunStillMode(const StillOptions& given) {
   }
   const Image0& display = picture.Display();
   if (!options.png.empty()) {
-    const std::vector<uint8_t> rgb = DisplayAsRgb(display);
+    const std::vector<uint8_t> rgb = DisplayPictureRgb(display);
     if (!WritePngRgb(options.png, static_cast<int>(display.width), static_cast<int>(display.height),
                      rgb.data(), &error)) {
       return Fail(error);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tools/render/frame_pipeline.h"
-#include "tools/render/png_out.h"
+#include "image/png_out.h"
 #include "tools/render/y4m_frame.h"
 
 namespace {

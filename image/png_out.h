@@ -1,5 +1,5 @@
 #pragma once
-// PNG output for the renderer's pictures and frames.
+// PNG output for the pictures and frames of the program and its tools.
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/render/png_out.h"
+#include "image/png_out.h"
 
 #include <png.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/render/output_file.h"
+#include "image/output_file.h"
 
 bool WritePngRgb(const std::string& path, int width, int height, const uint8_t* rgb,
                  std::string* error) {

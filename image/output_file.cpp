@@ -1,4 +1,4 @@
-#include "tools/render/output_file.h"
+#include "image/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
