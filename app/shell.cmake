@@ -36,6 +36,9 @@ if(TARGET zs_platform_fake AND TARGET zs_test_gl)
   add_executable(shell_tests ${shell_dir}/tests/shell_test.cpp)
   target_link_libraries(shell_tests PRIVATE zs_app zs_platform_fake zs_test_gl GTest::gtest_main)
   zs_discover_tests(shell_tests TIMEOUT 120)
+  add_executable(screenshot_tests ${shell_dir}/tests/screenshot_test.cpp)
+  target_link_libraries(screenshot_tests PRIVATE zs_app zs_platform_fake zs_test_gl GTest::gtest_main)
+  zs_discover_tests(screenshot_tests TIMEOUT 120)
 endif()
 
 # The real program on an X server of its own, driven like a user would: one test per
