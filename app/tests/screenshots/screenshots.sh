@@ -52,17 +52,19 @@ start_and_pause() {  # start_and_pause <options...>
   sleep 1
 }
 
-# The one new screenshot since the files listed in $before; sets $new.
+# The one new screenshot since the files listed in $before; sets $new. Its name is claimed
+# at once and the file is complete when the console line comes.
+shot_lines() { grep -c '^screenshot ' "$zs_run/stdout.txt"; }
 take() {  # take <xdotool key> <what the console line says after the name>
   before=$(shot_files "$shots")
+  local lines
+  lines=$(shot_lines)
   xdotool key "$1"
-  new=""
-  for _ in $(seq 50); do
-    new=$(comm -13 <(echo "$before") <(shot_files "$shots"))
-    [ -n "$new" ] && break
+  for _ in $(seq 200); do
+    [ "$(shot_lines)" -gt "$lines" ] && break
     sleep 0.1
   done
-  sleep 0.3
+  new=$(comm -13 <(echo "$before") <(shot_files "$shots"))
   [ -n "$new" ] || { fail "$1 wrote no file"; return 1; }
   check "$1 wrote one file ($new)" test "$(echo "$new" | wc -l)" = 1
   local shown=$new
@@ -179,15 +181,22 @@ unwritable_folder() {
   export HOME=$zs_run/home XDG_STATE_HOME=$zs_run/state
   start_grown --user-dirs --log "$zs_run/zoomscape.log"
   xdotool key F12
-  sleep 1
+  for _ in $(seq 100); do
+    grep -q '^screenshot ' "$zs_run/stdout.txt" && break
+    sleep 0.1
+  done
   check "the console says why no shot was written" \
     grep -qE "^screenshot not written: cannot write $shots/zoomscape-[0-9]{8}-[0-9]{6}\.png: Permission denied $" \
     "$zs_run/stdout.txt"
   check "no file appeared in the folder" test -z "$(ls -A "$shots")"
   import -window "$window" "$zs_run/a.png" 2>/dev/null
-  sleep 1
-  import -window "$window" "$zs_run/b.png" 2>/dev/null
-  check "the zoom goes on after the failed shot" test "$(differing "$zs_run/a.png" "$zs_run/b.png")" != 0
+  local moved=""
+  for _ in $(seq 20); do
+    sleep 0.5
+    import -window "$window" "$zs_run/b.png" 2>/dev/null
+    [ "$(differing "$zs_run/a.png" "$zs_run/b.png")" != 0 ] && { moved=1; break; }
+  done
+  check "the zoom goes on after the failed shot" test -n "$moved"
   check "the log is written as before" grep -q '^zoomscape 2.0b log, ' "$zs_run/zoomscape.log"
   chmod 0755 "$shots"
   take shift+F12 "the whole picture 768x512" || true
