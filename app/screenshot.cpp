@@ -36,6 +36,12 @@ bool ReadFrame(Shot* shot, std::string* error) {
     *error = "no frame on screen";
     return false;
   }
+  // A build not yet drawn (a display or detail change while paused) has only its new plane;
+  // the screen still shows a frame of the picture before, which is gone.
+  if (!zoomer.FrameShown()) {
+    *error = "no frame of this picture has been shown yet";
+    return false;
+  }
   shot->width = glwindow.width;
   shot->height = glwindow.height;
   if (shot->width <= 0 || shot->height <= 0) {

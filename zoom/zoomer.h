@@ -124,6 +124,8 @@ class Zoomer {
   // GrowStart the grown picture is the one named, though the plane shows it only from the
   // first cycle start on.
   const uint16_t* ShownPicture() const;
+  // Whether a frame of this build has been presented (the first Frame after Create does).
+  bool FrameShown() const { return cycles != 0 || stripRow != 0; }
   int Tiles() const { return plane.Tiles(); }
   // Frames in a cycle at the current strip height.
   uint32_t FramesPerCycle() const;

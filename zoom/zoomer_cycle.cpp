@@ -33,8 +33,7 @@ uint32_t Zoomer::FramesPerCycle() const {
 const uint16_t* Zoomer::ShownPicture() const {
   if (!Built() || picture == nullptr) return nullptr;
   // Before the first cycle start both sets hold the start picture, which is still `next`.
-  const bool started = cycles != 0 || stripRow != 0;
-  return started ? picture->current : picture->next;
+  return FrameShown() ? picture->current : picture->next;
 }
 
 bool Zoomer::Frame() {

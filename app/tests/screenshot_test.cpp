@@ -287,11 +287,16 @@ TEST_F(Shots, ThePictureIsWhatTheDrawnTexturesHoldAtEveryPointOfACycle) {
   }
 }
 
-TEST_F(Shots, AFolderThatCannotBeMadeIsAConsoleLineAndNothingElse) {
+TEST_F(Shots, NoFrameYetOrAFolderThatCannotBeMadeIsAConsoleLineAndNothingElse) {
   { std::ofstream(folder.path / "file") << "x"; }
   filePaths.shots = (folder.path / "file" / "shots").string();
+  std::string consoleBefore = fake::ConsoleOutput();
+  // A new build whose first frame has not run yet has no frame on screen to take.
+  Press(VK_F12);
+  EXPECT_EQ(fake::ConsoleOutput().substr(consoleBefore.size()),
+            "screenshot not written: no frame of this picture has been shown yet \n");
   IdleFrame();
-  const std::string consoleBefore = fake::ConsoleOutput();
+  consoleBefore = fake::ConsoleOutput();
   Press(VK_F12, true);
   EXPECT_EQ(fake::ConsoleOutput().substr(consoleBefore.size()),
             "screenshot not written: cannot write " + filePaths.shots + "/: Not a directory \n");
