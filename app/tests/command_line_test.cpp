@@ -244,6 +244,29 @@ TEST(FilePaths, UserDirsAreTheXdgFoldersWithTheirDefaultsUnderHome) {
   }
 }
 
+TEST(FilePaths, ScreenshotsGoToTheCurrentFolderOrTheUserStateFolderWhateverTheLog) {
+  const Environment env = [](const char* name) -> const char* {
+    return std::string(name) == "HOME" ? "/home/u" : nullptr;
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string shots;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"--log", "/var/tmp/z.log"}, ""},
+      {{"--user-dirs"}, "/home/u/.local/state/zoomscape"},
+      {{"--user-dirs", "--no-log"}, "/home/u/.local/state/zoomscape"},
+      {{"--user-dirs", "--log", "b.log"}, "/home/u/.local/state/zoomscape"},
+  };
+  for (const Case& c : cases) {
+    const FilePaths paths = DecideFilePaths(Parse(c.args).options, env);
+    EXPECT_EQ(paths.shots, c.shots) << Show(c.args);
+    EXPECT_EQ(ShotPath(paths, "zoomscape-x.png"),
+              c.shots.empty() ? "zoomscape-x.png" : c.shots + "/zoomscape-x.png") << Show(c.args);
+  }
+}
+
 namespace fs = std::filesystem;
 
 unsigned ModeOf(const fs::path& path) {
