@@ -223,6 +223,44 @@ TEST_F(Shots, F12AndPrintScreenTakeTheFrameAndWithShiftThePictureOtherKeysNone) 
   EXPECT_EQ(settings.Speed, 2);
 }
 
+// What the driver holds in the buffer frames are drawn to, as 8-bit RGB rows from the top.
+std::vector<uint8_t> DrawnBuffer(int width, int height) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    glReadPixels(0, y, width, 1, GL_RGB, GL_UNSIGNED_BYTE, row.data());
+    std::copy(row.begin(), row.end(), &rgb[static_cast<size_t>(height - 1 - y) * width * 3]);
+  }
+  return rgb;
+}
+
+// A driver may leave anything in the drawing buffer once a frame is presented; the frame
+// shot must still be the frame presented, drawn again, not what the buffer holds by then.
+TEST_F(Shots, TheFrameIsThePresentedFrameWhateverTheBufferHoldsAfterIt) {
+  picture.seed = 20261223;
+  ASSERT_TRUE(zoomer.Create(640, 480, 768, 512));
+  POINT centre{320, 240};
+  ClientToScreen(glwindow.hWnd, &centre);
+  fake::SetCursor(centre.x, centre.y);
+  for (int i = 0; i < 7 * 128 + 30; ++i) IdleFrame();
+  glFinish();
+  const std::vector<uint8_t> presented = DrawnBuffer(640, 480);
+  glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const std::vector<std::string> before = ShotFiles(folder.path);
+  Press(VK_F12);
+  Png png;
+  ASSERT_TRUE(ReadPng(folder.path / Added(before, ShotFiles(folder.path)), &png));
+  ASSERT_EQ(png.width, 640);
+  ASSERT_EQ(png.height, 480);
+  size_t differing = 0;
+  for (size_t i = 0; i < presented.size(); ++i) differing += png.rgb[i] != presented[i];
+  EXPECT_EQ(differing, 0u);
+  EXPECT_NE(std::count(presented.begin(), presented.end(), presented[0]),
+            static_cast<std::ptrdiff_t>(presented.size()));
+}
+
 // The front texture set read back from the driver, as 8-bit RGB rows from the top.
 std::vector<uint8_t> FrontTextures() {
   const TexPlane& plane = zoomer.plane;
