@@ -35,7 +35,12 @@ start_grown() {  # start_grown <options...>
   zs_args="--no-guide --seed $seed --speed 4 $*"
   zs_start
   window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
-  zs_geometry "$window"
+  # A window that goes fullscreen may still have its first size for a moment.
+  for _ in $(seq 100); do
+    zs_geometry "$window"
+    [ -z "${want_size:-}" ] || [ "${zs_width}x${zs_height}" = "$want_size" ] && break
+    sleep 0.1
+  done
   xdotool mousemove $((zs_ox + zs_width / 2)) $((zs_oy + zs_height / 2))
   local grown=""
   for _ in $(seq 120); do
@@ -142,9 +147,10 @@ window_keys() {
 
 fullscreen_keys() {
   shots=$zs_run
-  start_and_pause --fullscreen desktop --detail medium
   root=$(xwininfo -root | awk '/Window id:/{print $4}')
   read -r sw sh <<<"$(xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')"
+  want_size=${sw}x${sh}
+  start_and_pause --fullscreen desktop --detail medium
   take F12 "the frame ${sw}x${sh}" || die "no frame shot"
   frame_is_screen "$shots/$new" "$root"
   take shift+Print "the whole picture 1024x768" || die "no picture shot"
