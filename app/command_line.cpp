@@ -35,6 +35,7 @@ const char kUsage[] =
     "  --autopilot           steer by itself toward the detail of the picture\n"
     "  --replay FILE         play the flight recorded in FILE, then steer as usual\n"
     "  --user-dirs           the settings and the log in the user's own folders\n"
+    "  --record FILE         write the flight to FILE as it goes (see the README)\n"
     "  --root                as a screen saver: on its window, else the whole screen\n"
     "  --window-id ID        as a screen saver: on the window ID (decimal or 0x hex)\n"
     "  --rate N              as a screen saver: frame rate, 1 to 1000 (default 30)\n"
@@ -73,6 +74,7 @@ enum OptionId {
   OPT_AUTOPILOT,
   OPT_USER_DIRS,
   OPT_REPLAY,
+  OPT_RECORD,
   OPT_VERSION,
 };
 
@@ -92,6 +94,7 @@ const option kOptions[] = {
     {"autopilot", no_argument, nullptr, OPT_AUTOPILOT},
     {"user-dirs", no_argument, nullptr, OPT_USER_DIRS},
     {"replay", required_argument, nullptr, OPT_REPLAY},
+    {"record", required_argument, nullptr, OPT_RECORD},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
     {nullptr, 0, nullptr, 0},
@@ -177,6 +180,9 @@ bool TakeValue(int id, const char* value, StartOptions* o) {
       return *value != '\0';
     case OPT_REPLAY:
       o->replayFile = value;
+      return *value != '\0';
+    case OPT_RECORD:
+      o->recordFile = value;
       return *value != '\0';
     default: return false;
   }

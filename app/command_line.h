@@ -30,6 +30,7 @@ struct StartOptions {
   std::optional<uint32_t> seed;  // the first picture; later ones take the clock
   std::string configFile;        // empty: the default place
   std::string logFile;           // empty: the default place
+  std::string recordFile;        // the flight of the run is written there; empty: none
   bool noLog = false;
   bool noGuide = false;
   bool autopilot = false;        // the autopilot steers instead of the pointer

@@ -65,6 +65,7 @@ FilePaths DecideFilePaths(const StartOptions& options, const Environment& env) {
   if (!options.configFile.empty()) paths.config = options.configFile;
   if (!options.logFile.empty()) paths.log = options.logFile;
   if (options.noLog) paths.log.clear();
+  paths.flight = options.recordFile;
   // A screen-saver hack reads and writes no settings file.
   if (options.hack) paths.config.clear();
   return paths;

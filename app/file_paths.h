@@ -1,6 +1,6 @@
 #pragma once
 // Where the run keeps its files. This is the one place that decides the paths of the
-// settings file, the log and the screenshots; nothing else builds a path.
+// settings file, the log, the screenshots and the flight; nothing else builds a path.
 
 #include <cstdlib>
 #include <functional>
@@ -13,6 +13,7 @@ struct FilePaths {
   std::string config = "zoomscape.config";  // read at start, written by "save settings"
   std::string log = "zoomscape.log";        // empty: the run writes no log
   std::string shots;                        // folder of the screenshots; empty: the current one
+  std::string flight;                       // the run's flight (--record); empty: none
   std::vector<std::string> folders;         // made at start when missing (the user's own)
 };
 
@@ -27,6 +28,8 @@ using Environment = std::function<const char*(const char*)>;
 // (by default under ~/.config and ~/.local/state). --config, --log and --no-log go over both.
 // Screenshots go where the log goes without --log and --no-log: the current folder, or with
 // --user-dirs $XDG_STATE_HOME/zoomscape.
+// A flight goes where --record names it, from the current folder like any file named on
+// the command line.
 FilePaths DecideFilePaths(const StartOptions& options,
                           const Environment& env = [](const char* name) { return std::getenv(name); });
 

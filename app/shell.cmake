@@ -4,7 +4,8 @@
 set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Built only together with the layers it stands on (a narrowed ZOOMSCAPE_DIRS leaves it out).
-set(shell_needs zs_command_line zs_settings zs_glwindow zs_zoom zs_flight_player zs_image zs_image_out zs_diag zs_platform_api)
+set(shell_needs zs_command_line zs_settings zs_glwindow zs_zoom zs_flight zs_flight_player
+                zs_image zs_image_out zs_diag zs_platform_api)
 set(shell_ready TRUE)
 foreach(need ${shell_needs})
   if(NOT TARGET ${need})
@@ -17,6 +18,7 @@ add_library(zs_app STATIC
   ${shell_dir}/window_proc.cpp
   ${shell_dir}/startup.cpp
   ${shell_dir}/screenshot.cpp
+  ${shell_dir}/flight_recorder.cpp
   ${shell_dir}/program_objects.cpp
   ${shell_dir}/menu_resource.cpp
   ${shell_dir}/window_replay.cpp)

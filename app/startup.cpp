@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
 
 #include "app/file_paths.h"
+#include "app/flight_recorder.h"
 #include "app/icon_resource.h"
 #include "app/menu_resource.h"
 #include "app/program.h"
@@ -89,6 +91,13 @@ const char* RecordText() {
   return text ? text : "";
 }
 
+struct FlightRecordingGuard {
+  FlightRecordingGuard() = default;
+  FlightRecordingGuard(const FlightRecordingGuard&) = delete;
+  FlightRecordingGuard& operator=(const FlightRecordingGuard&) = delete;
+  ~FlightRecordingGuard() { StopFlightRecording(); }
+};
+
 // Every log writer gets the same stream, or none.
 void AttachLog(FILE* stream) {
   glwindow.log = stream;
@@ -155,9 +164,11 @@ int MessageLoop() {
       DispatchMessage(&msg);
     } else if (glwindow.active) {
       HoldOffScreenSaver(true);
+      RecordFramesGoOn();
       IdleFrame();
     } else {
       HoldOffScreenSaver(false);
+      RecordFramesStopped();
       // Paused or in the background: the wait is no frame interval.
       zoomer.BreakTiming();
       WaitMessage();
@@ -191,6 +202,8 @@ void LendWindowToZoomer() {
   zoomer.window.heldCursor = POINT{glwindow.width >> 1, glwindow.height >> 1};
   // The autopilot, when asked for, takes over from the pointer after those cycles.
   zoomer.window.autopilot = steerByAutopilot && !zoomer.window.cursorHeld ? &autopilot : nullptr;
+  // Whatever changed since the last frame takes effect at this one.
+  RecordBeforeFrame();
 }
 
 void ClientSizeFor(int xRes, int* width, int* height) {
@@ -271,6 +284,7 @@ bool CreateZoomer(const Settings& s) {
   if (!replay.Built(&zoomer, &console) && (hackMode || steerByAutopilot)) {
     zoomer.GrowStart(Zoomer::kGrownStartCycles);
   }
+  RecordSegment();
   return true;
 }
 
@@ -317,6 +331,15 @@ int RunZoomscape(const StartOptions& options) {
   steerByAutopilot = options.autopilot;
   hackMode = options.hack;
   hostWindow = static_cast<unsigned long>(options.hostWindow);
+  // A flight asked for and impossible to write ends the run at once, before the log is
+  // replaced or a box or window shows: the user would otherwise fly on and lose it.
+  std::string flightError;
+  if (!filePaths.flight.empty() && !StartFlightRecording(filePaths.flight, &flightError)) {
+    std::fprintf(stderr, "zoomscape: %s\n", flightError.c_str());
+    return 1;
+  }
+  // However the run ends, the flight is closed with its end mark (a crash leaves none).
+  FlightRecordingGuard flightGuard;
   logFile = filePaths.log.empty() ? nullptr : OpenLog(filePaths.log.c_str());
   const std::time_t start = std::time(nullptr);
   const char* when = std::ctime(&start);

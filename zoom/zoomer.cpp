@@ -92,6 +92,7 @@ bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid) {
   aimX = aimY = 0.0f;
   aspect = 0.0f;  // set by the first cycle start
   frame = stripRow = cycles = 0;
+  grownCycles = 0;
   return true;
 }
 
@@ -104,6 +105,7 @@ void Zoomer::GrowStart(uint32_t count) {
     picture->Expand(0, halfHeight - 1);
   }
   picture->ConvertAll();
+  grownCycles += count;
   // Into the set the first cycle start brings to the front.
   for (int row = 0; row < plane.rows; ++row) {
     for (int column = 0; column < plane.columns; ++column) plane.UploadTile(column, row, picture);

@@ -157,6 +157,8 @@ class Zoomer {
   uint32_t rowsPerStrip = 1;
   uint32_t halfHeight = 0;
   uint32_t curveFrames = 0;
+  // Cycles GrowStart grew this build's start picture by (0 after Create).
+  uint32_t grownCycles = 0;
   // The steering the running cycle's path was set up for; a change of steer waits for the
   // next cycle so that the plane never leaves its path in mid-cycle.
   SteerMode pathSteer = SteerMode::LINEAR;

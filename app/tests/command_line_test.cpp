@@ -89,6 +89,9 @@ TEST(CommandLine, EveryOptionPresetsWhatItNames) {
       {{"--user-dirs"}, [](StartOptions& o) { o.userDirs = true; }},
       {{"--replay", "f.flight"}, [](StartOptions& o) { o.replayFile = "f.flight"; }},
       {{"--replay=my flight"}, [](StartOptions& o) { o.replayFile = "my flight"; }},
+      {{"--record", "flights/a.flight"}, [](StartOptions& o) { o.recordFile = "flights/a.flight"; }},
+      {{"--record=b.flight", "--record", "c.flight"},
+       [](StartOptions& o) { o.recordFile = "c.flight"; }},
       // The last word wins, as in the settings file.
       {{"--speed", "2", "--speed", "3"}, [](StartOptions& o) { o.presets.Speed = 3; }},
       {{"--windowed", "800x600", "--fullscreen", "1024x768"},
@@ -149,6 +152,8 @@ TEST(CommandLine, ABadOptionOrValueIsOneLineNamingIt) {
       {{"--log="}, "invalid value '' for --log"},
       {{"--replay", ""}, "invalid value '' for --replay"},
       {{"--replay"}, "option '--replay' needs a value"},
+      {{"--record="}, "invalid value '' for --record"},
+      {{"--record"}, "option '--record' needs a value"},
       {{"--speed"}, "option '--speed' needs a value"},
       {{"--no-guide", "--config"}, "option '--config' needs a value"},
       {{"--frobnicate"}, "unrecognized option '--frobnicate'"},
@@ -200,6 +205,10 @@ TEST(FilePaths, TheOptionsChooseTheSettingsFileAndTheLog) {
   EXPECT_EQ(chosen.config, "a/b.config");
   EXPECT_EQ(chosen.log, "c.log");
   EXPECT_EQ(DecideFilePaths(Parse({"--no-log"}).options).log, "");
+  // A flight only when asked for, where the command line names it, user folders or not.
+  EXPECT_EQ(DecideFilePaths(Parse({}).options).flight, "");
+  EXPECT_EQ(DecideFilePaths(Parse({"--record", "f.flight", "--user-dirs"}).options).flight,
+            "f.flight");
 }
 
 struct UserDirsCase {

@@ -456,6 +456,27 @@ TEST(FlightWriter, AWriteFailingInMidRunIsReportedOnceAndTheFileStaysReadable) {
   unlink(path.c_str());
 }
 
+// The README shows the format by an example: it must be a flight this reader takes.
+TEST(ReadFlight, TheReadmesExample) {
+  std::ifstream readme(std::string(ZOOMSCAPE_SOURCE_DIR) + "/README.md");
+  ASSERT_TRUE(readme) << "no README";
+  std::string example, line;
+  bool in = false;
+  while (std::getline(readme, line)) {
+    if (line == "    zoomscape-flight 1") in = true;
+    if (!in) continue;
+    if (line.rfind("    ", 0) != 0) break;
+    example += line.substr(4) + "\n";
+  }
+  Flight f;
+  std::string error;
+  ASSERT_TRUE(Read(example, &f, &error)) << error << "\n" << example;
+  EXPECT_TRUE(f.ended);
+  ASSERT_EQ(f.segments.size(), 1u);
+  EXPECT_EQ(f.segments[0].cycles.size(), 2u);
+  EXPECT_EQ(f.segments[0].events.size(), 5u);
+}
+
 TEST(HashText, SixteenLowerCaseDigits) {
   EXPECT_EQ(HashText(0), "0000000000000000");
   EXPECT_EQ(HashText(0xfedcba9876543210ull), "fedcba9876543210");

@@ -210,4 +210,17 @@ TEST_F(ZoomerHooksTest, TheSourcesFocusIsClampedAndASourceThatDeclinesLeavesTheC
   EXPECT_EQ(asked, (std::vector<uint32_t>{0, 1, 2}));
 }
 
+// A recorder writes how far the start picture was grown, for a replay to grow it alike.
+TEST_F(ZoomerHooksTest, TheStartsGrowthIsCountedPerBuild) {
+  Build(4, SteerMode::LINEAR);
+  EXPECT_EQ(zoomer.grownCycles, 0u);
+  zoomer.GrowStart(6);
+  EXPECT_EQ(zoomer.grownCycles, 6u);
+  zoomer.Frame();
+  zoomer.GrowStart(2);  // too late: the first cycle has begun
+  EXPECT_EQ(zoomer.grownCycles, 6u);
+  Build(4, SteerMode::LINEAR);
+  EXPECT_EQ(zoomer.grownCycles, 0u);
+}
+
 }  // namespace

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Flights recorded by the real zoomscape on a private Xvfb with openbox (see
+# platform/tests/with_xvfb.sh), driven with xdotool in a fresh folder, then read back as a
+# replay reads them, with every picture made again without a window:
+#   record.sh <zoomscape binary> <flight_summary binary> <scenario>
+# Scenarios: session (keys, menu, pause, resize, a rebuild, a clean end), kill (SIGKILL in
+# mid-flight of the autopilot), unwritable (a flight file that cannot be made).
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+zs_program=$1
+summary_tool=$2
+scenario=$3
+. "$here/../faults/drive.sh"
+
+zs_make_run "record-$scenario"
+flight=$zs_run/flight.txt
+
+die() { fail "$*"; finish_report; exit 1; }
+finish_report() {
+  [ "$failures" -eq 0 ] && { echo "all checks passed"; return; }
+  echo "$failures check(s) failed; the flight, stdout and stderr of the program:"
+  head -n 40 "$flight" 2>/dev/null
+  cat "$zs_run/stdout.txt" "$zs_run/stderr.txt" 2>/dev/null | cut -c1-300 | tail -n 40
+}
+
+# Cycle lines written so far in the last segment.
+cycles() { awk '/^segment /{n=0} /^cycle /{n++} END{print n+0}' "$flight" 2>/dev/null; }
+wait_cycles() {  # wait_cycles <count> [seconds]: until the last segment has that many
+  for _ in $(seq $((${2:-60} * 10))); do
+    [ "$(cycles)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+summarise() { "$summary_tool" "$flight" >"$zs_run/summary.txt" 2>&1; summary_status=$?; }
+# The events of one kind in a segment: "cycle frame a b" lines.
+events() { awk -v s="$1" -v k="$2" '$1=="event" && $2==s && $5==k {print $3, $4, $6, $7}' "$zs_run/summary.txt"; }
+in_range() { [ "$1" -ge "$2" ] && [ "$1" -le "$3" ]; }
+
+# An event of the kind and value at a cycle between the cycle lines counted before the
+# action and after it.
+check_event() {  # check_event <segment> <kind> <value> <cycles before> <cycles after>
+  local line
+  line=$(events "$1" "$2" | awk -v v="$3" '$3==v' | head -n1)
+  if [ -z "$line" ]; then fail "no $2 $3 event in segment $1"; return; fi
+  read -r c f _ _ <<<"$line"
+  check "$2 $3 took effect at cycle $c frame $f, between cycles $4 and $5" in_range "$c" "$4" "$5"
+}
+
+# act <what> <pattern> <command...>: runs the command and waits for its record; $before and
+# $after are the cycle lines counted before the command and once the record is there.
+act() {
+  local what=$1 pattern=$2; shift 2
+  before=$(cycles)
+  "$@" || die "$what: the command failed"
+  for _ in $(seq 200); do
+    grep -q "$pattern" "$flight" && { after=$(cycles); return 0; }
+    sleep 0.1
+  done
+  die "$what: no record $pattern"
+}
+
+start() {
+  zs_args="--no-guide --record flight.txt --seed 1734973200 --sync none --speed 2 $*"
+  zs_start
+  window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
+  sleep 0.5
+  zs_geometry "$window"
+}
+
+case $scenario in
+session)
+  start
+  wait_cycles 4 || die "no cycles recorded"
+  # The zoom follows the pointer after its first cycles at the centre; small moves keep
+  # the start picture's speck in view, so that the pictures checked are not empty.
+  xdotool mousemove $((zs_ox + 322)) $((zs_oy + 238))
+  wait_cycles 6
+  xdotool mousemove $((zs_ox + 318)) $((zs_oy + 243))
+  act Up '^change [0-9]* [0-9]* speed 3$' xdotool key Up
+  up_before=$before up_after=$after
+  wait_cycles $((after + 1))
+  act Down '^change [0-9]* [0-9]* speed 2$' xdotool key Down
+  down_before=$before down_after=$after
+  act "the filter menu" '^change [0-9]* [0-9]* filter linear$' zs_menu_command 92
+  filter_before=$before filter_after=$after
+  act p '^pause ' xdotool key p
+  paused_at=$(cycles); sleep 1
+  check "no cycle while paused" test "$(cycles)" = "$paused_at"
+  act p '^resume ' xdotool key p
+  act "a resize" '^change [0-9]* [0-9]* window 700x500$' xdotool windowsize "$window" 700 500
+  size_before=$before size_after=$after
+  wait_cycles $((after + 2))
+  # Medium detail: the engine is built again.
+  act "the detail menu" '^segment .* picture 1024x768 ' zs_menu_command 82
+  wait_cycles 2
+  xdotool key Escape
+  zs_finish 20
+  check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
+  summarise
+  check "the flight reads back and every picture is the recorded one" test "$summary_status" = 0
+  check "the flight is closed with end" grep -qx "ended 1" "$zs_run/summary.txt"
+  check "two segments, one per build" grep -qx "segments 2" "$zs_run/summary.txt"
+  check "the first segment: the seed, the picture, the window, speed 2 as started" \
+    grep -q "^segment 0 seed 1734973200 picture 768x512 window 640x480 grown 0 cycles" "$zs_run/summary.txt"
+  check "the second segment: the medium picture in the resized window" \
+    grep -q "^segment 1 seed [0-9]* picture 1024x768 window 700x500 grown 0 cycles" "$zs_run/summary.txt"
+  check "the first segment starts at speed 2" grep -q "speed 2 steer linear filter nearest grown 0" "$flight"
+  check "the second segment starts with the settings then in force" \
+    grep -q "picture 1024x768 window 700x500 speed 2 steer linear filter linear grown 0" "$flight"
+  check_event 0 speed 3 "$up_before" "$up_after"
+  check_event 0 speed 2 "$down_before" "$down_after"
+  check_event 0 filter 2 "$filter_before" "$filter_after"
+  check_event 0 window 700 "$size_before" "$size_after"
+  check "the resized window is 700x500" test "$(events 0 window | awk '{print $3 "x" $4}')" = 700x500
+  check "the pause and the resume at the same cycle" \
+    test "$(events 0 pause | awk '{print $1}')" = "$(events 0 resume | awk '{print $1}')"
+  check "the pause at the cycle it stopped at" test "$(events 0 pause | awk '{print $1}')" = "$paused_at"
+  check "no other change was recorded" \
+    test "$(grep -c '^event 0 ' "$zs_run/summary.txt")" = 6
+  check "the pointer steered: the focus left the centre" \
+    grep -qv "^cycle [0-9]* focus 192 128 " <(grep '^cycle' "$flight")
+  ;;
+kill)
+  # The autopilot's run opens on a start grown unseen, which the flight must say.
+  start --autopilot
+  wait_cycles 8 || die "no cycles recorded"
+  kill -9 "$zs_pid"
+  zs_finish 10
+  summarise
+  check "the killed run's flight reads back with every picture the recorded one" \
+    test "$summary_status" = 0
+  check "no end mark" grep -qx "ended 0" "$zs_run/summary.txt"
+  check "no record cut short" grep -qx "cut 0" "$zs_run/summary.txt"
+  written=$(grep -c '^cycle ' "$flight")
+  check "every cycle line written is read ($written)" \
+    grep -q "^segment 0 .* cycles $written hashes same" "$zs_run/summary.txt"
+  check "at least the 8 cycles waited for" test "$written" -ge 8
+  check "the start grown by 6 cycles" grep -q "^segment 0 .* grown 6 cycles" "$zs_run/summary.txt"
+  ;;
+unwritable)
+  echo "the log before" >"$zs_run/zoomscape.log"
+  zs_args="--no-guide --record missing/flight.txt"
+  zs_start
+  zs_finish 20
+  check "exit status 1 (got $zs_status)" test "$zs_status" = 1
+  check "one line on standard error naming the file and the reason" \
+    test "$(cat "$zs_run/stderr.txt")" = \
+    "zoomscape: flight file missing/flight.txt cannot be opened: No such file or directory"
+  check "no window was opened" test -z "$(zs_main_window)"
+  check "the log was left as it was" test "$(cat "$zs_run/zoomscape.log")" = "the log before"
+  check "nothing on standard output" test ! -s "$zs_run/stdout.txt"
+  ;;
+*)
+  die "unknown scenario $scenario"
+  ;;
+esac
+finish_report
+[ "$failures" -eq 0 ]
