@@ -62,6 +62,15 @@ zs_finish() {  # zs_finish [seconds]: waits for the end; zs_status: the exit sta
   zs_pid=""
 }
 
+# In a sanitizer build the leak checker stops the program's threads by ptrace as it ends,
+# and its tracer now and then crashes on its own ("Tracer caught signal 11"), aborting a run
+# that had ended as it should: that abort is the checker's, not the program's. True when the
+# run's standard error says so.
+zs_leak_checker_crashed() {
+  grep -q "Tracer caught signal" "$zs_run/stderr.txt" 2>/dev/null &&
+    grep -q "LeakSanitizer has encountered a fatal error" "$zs_run/stderr.txt"
+}
+
 zs_kill() { zs_alive && kill -9 "$zs_pid" 2>/dev/null; zs_pid=""; }
 
 # zs_make_run <name>: a fresh folder for the run in zs_run, with the program ended and the

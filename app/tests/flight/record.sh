@@ -97,6 +97,10 @@ session)
   wait_cycles 2
   xdotool key Escape
   zs_finish 20
+  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
+    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
+    zs_status=0
+  fi
   check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
   summarise
   check "the flight reads back and every picture is the recorded one" test "$summary_status" = 0

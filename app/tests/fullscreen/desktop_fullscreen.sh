@@ -39,6 +39,7 @@ mode_stays() {  # mode_stays <seconds>
 
 start() {  # start [options...]
   zs_args="--no-guide $*"
+  : >"$zs_run/stderr.txt"  # this run's alone
   zs_start
   zs_args=""
   zs_wait_output 30 zs_main_window >/dev/null || die "no zoomscape window"
@@ -49,6 +50,10 @@ start() {  # start [options...]
 quit_by_escape() {
   xdotool key --window "$window" Escape
   zs_finish 20
+  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
+    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
+    zs_status=0
+  fi
   check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
 }
 
