@@ -27,6 +27,8 @@ report() {
 managed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
 start_window() {  # the program with $zs_args, its window found and placed
+  # The window of a run before is gone first, so that it cannot be taken for the new one.
+  for _ in $(seq 100); do [ -z "$(zs_main_window)" ] && break; sleep 0.1; done
   : >"$zs_run/stdout.txt"
   zs_start
   window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
@@ -50,6 +52,7 @@ at() { xdotool mousemove $((zs_ox + $1)) $((zs_oy + $2)); }
 
 # Pauses with [p], takes the window's picture with the pointer outside it, and goes on.
 paused_shot() {  # paused_shot <png>
+  sleep 0.4  # into the cycle, away from its upload frames
   xdotool key --window "$window" p
   sleep 0.5
   xdotool mousemove 1250 1000
@@ -65,25 +68,37 @@ quit_by_escape() {
 }
 
 # Flies a flight into $1: the centre until the detail fills the picture (away from it the
-# picture would stay black), then the pointer here and there near the middle, a speed step,
-# curved steering from the menu, a pause with a screenshot, and on to two more cycles.
+# picture would stay black where the pointer leads), a speed step, then the pointer to and
+# fro beside the middle, curved steering from the menu, a pause with a screenshot in a
+# cycle whose aim is not the one before (along a straight line the two paths are alike),
+# and on to two more cycles. The pointer moves a moment after a cycle has begun, so that
+# it steers the cycle after that one.
 fly() {  # fly <flight file> <paused screenshot>
   zs_args="--no-guide --seed 2718281 --speed 4 --filter nearest --windowed 640x480 --record $1"
   xdotool mousemove 700 500
   start_window
   at 320 240
-  wait_cycles "$1" 6
+  wait_cycles "$1" 9
   xdotool key --window "$window" Down
-  at 370 210
-  wait_cycles "$1" 8
-  zs_menu_command 22 300 250
-  at 290 265
-  wait_cycles "$1" 10
-  paused_shot "$2"
-  at 345 225
+  sleep 0.3
+  at 370 219
+  wait_cycles "$1" 11
+  zs_menu_command 22 280 257
   wait_cycles "$1" 12
+  sleep 0.3
+  at 370 219
+  wait_cycles "$1" 13
+  sleep 0.3
+  at 280 257
+  wait_cycles "$1" 14
+  paused_shot "$2"
+  at 370 219
+  wait_cycles "$1" 16
   quit_by_escape
   check "the flight ends with its end record" test "$(tail -n1 "$1")" = end
+  # Without them the replays below would prove less.
+  check "the flight holds the speed step, the steering change and the pause" \
+    test "$(awk '$1 == "change" {print $4, $5} $1 == "pause" {print $1}' "$1" | sort -u | tr '\n' ' ')" = "pause speed 3 steer curved "
 }
 
 # Sets pause_cycle and pause_frame to the frame that was on screen during the first pause:
@@ -129,10 +144,14 @@ replayed_by_the_renderer() {
   echo "  paused on frame $pause_frame of cycle $pause_cycle: $shown"
   check "the replayed frame is the window's paused frame, pixel for pixel" same_pixels "$zs_run/paused.png" "$shown"
 
-  # Cycle 1 runs at the flight's first speed, 4: 32 strips of 8 rows and 6 tiles.
+  # Cycle 1 runs at the flight's first speed, 4: 32 strips of 8 rows and 6 tiles, each frame
+  # "FRAME" and a line end before 320 x 240 luma and two 160 x 120 chroma planes.
   "$render" --replay "$flight" --window 320x240 --from-cycle 1 --to-cycle 1 --y4m "$zs_run/one.y4m" --quiet
+  local header
+  header=$(head -n1 "$zs_run/one.y4m")
   check "a cycle at speed 4 is 38 frames of 320 x 240" \
-    test "$(head -c 40 "$zs_run/one.y4m" | head -n1 | cut -d' ' -f1-3)|$(grep -ac '^FRAME$' "$zs_run/one.y4m")" = "YUV4MPEG2 W320 H240|38"
+    test "$(echo "$header" | cut -d' ' -f1-3) $(($(stat -c %s "$zs_run/one.y4m") - ${#header} - 1))" = \
+         "YUV4MPEG2 W320 H240 $((38 * (6 + 320 * 240 + 2 * 160 * 120)))"
 
   "$render" --replay "$flight" --window 1280x720 --from-cycle "$pause_cycle" --to-cycle "$pause_cycle" \
     --frames-dir "$zs_run/large" --quiet
@@ -157,8 +176,10 @@ seed|cycle 0 of segment 1|$1 == "segment" { $3 = $3 + ($3 % 10 == 9 ? -1 : 1) } 
 EOF
   changed_flight "$zs_run/version.txt" 'NR == 1 { $2 = 2 } { print }'
   "$render" --replay "$zs_run/version.txt" --y4m /dev/null --quiet 2>"$zs_run/version.err"
-  check "a flight of another version is refused with status 2 (got $?: $(cat "$zs_run/version.err"))" \
-    test $? = 2 -a -s "$zs_run/version.err"
+  status=$?
+  check "a flight of another version is refused with status 2 (got $status: $(cat "$zs_run/version.err"))" \
+    test "$status|$(cat "$zs_run/version.err")" = \
+         "2|zoomscape-render: $zs_run/version.txt line 1: flight version 2 is not supported (this program reads version 1)"
 }
 
 # --- zoomscape --replay -----------------------------------------------------------------------
@@ -196,11 +217,11 @@ replayed_in_the_window() {
   check "and the window goes on" zs_alive
   quit_by_escape
 
-  # A speed key takes the controls from the flight.
+  # A speed key takes the controls from the flight (flown at 4 until cycle 9).
   zs_args="--no-guide --replay $flight --record $zs_run/taken.txt"
   start_window
   wait_cycles "$zs_run/taken.txt" 2
-  xdotool key --window "$window" Up
+  xdotool key --window "$window" Down
   check "the speed key ends the replay" \
     zs_wait_output 20 grep -F 'replay: ended by a change of speed, steering or filter; the pointer steers from here' "$zs_run/stdout.txt"
   quit_by_escape
@@ -215,7 +236,7 @@ replayed_in_the_window() {
   done <<'EOF'
 missing||cannot read missing.txt: No such file or directory
 other-size|zoomscape-flight 1\nprogram zoomscape 2.0b\nsegment seed 1 picture 900x600 window 640x480 speed 2 steer linear filter nearest grown 0\nend\n|other-size.txt: segment 1 has a 900x600 picture, which the window does not show (zoomscape-render --replay draws it)
-version|zoomscape-flight 9\n|version.txt line 1: not a flight file (the first line must be "zoomscape-flight 1")
+version|zoomscape-flight 9\n|version.txt line 1: flight version 9 is not supported (this program reads version 1)
 EOF
 }
 
