@@ -26,7 +26,7 @@
 #error "ZOOMSCAPE_RENDER names the renderer under test"
 #endif
 #ifndef ZOOMSCAPE_SOURCE_DIR
-#error "ZOOMSCAPE_SOURCE_DIR names the source folder, for the README and the manual page"
+#error "ZOOMSCAPE_SOURCE_DIR names the source folder, for the manual page"
 #endif
 
 namespace {
@@ -287,7 +287,7 @@ TEST_F(RenderReplayTest, RefusalsNameTheirReason) {
   EXPECT_FALSE(fs::exists(dir / "o.y4m")) << "nothing is written for a refused replay";
 }
 
-// ---- the replay options in the same words in the help, the README and the manual page ----
+// ---- the replay options in the same words in the help and the manual page ----
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -353,7 +353,8 @@ std::string ManualEntries(const std::string& page) {
   return entries;
 }
 
-TEST(RenderReplayText, TheReadmeAndTheManualPageSayWhatTheHelpSays) {
+// (The README shows the whole help, held to it by the renderer's own test.)
+TEST(RenderReplayText, TheManualPageSaysWhatTheHelpSays) {
   FILE* pipe = popen((std::string("'") + ZOOMSCAPE_RENDER + "' --help").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string help;
@@ -364,17 +365,6 @@ TEST(RenderReplayText, TheReadmeAndTheManualPageSayWhatTheHelpSays) {
   ASSERT_NE(section, "") << help;
   const std::string entries = HelpEntries(section);
   ASSERT_EQ(std::count(entries.begin(), entries.end(), '\n'), 6) << entries;
-
-  // The README shows the section as it is, indented by four blanks.
-  std::string block;
-  bool inBlock = false;
-  for (const std::string& line : LinesOf(Slurp(fs::path(ZOOMSCAPE_SOURCE_DIR) / "README.md"))) {
-    if (!inBlock && line == std::string("    ") + kReplayHeading) inBlock = true;
-    if (!inBlock) continue;
-    if (line.rfind("    ", 0) != 0) break;
-    block += line.substr(4) + "\n";
-  }
-  EXPECT_EQ(block, section);
 
   const std::string page = Slurp(fs::path(ZOOMSCAPE_SOURCE_DIR) / "desktop/zoomscape-render.1");
   EXPECT_EQ(ManualEntries(page), entries);
