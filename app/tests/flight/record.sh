@@ -85,6 +85,8 @@ session)
   down_before=$before down_after=$after
   act "the filter menu" '^change [0-9]* [0-9]* filter linear$' zs_menu_command 92
   filter_before=$before filter_after=$after
+  act "the steer menu" '^change [0-9]* [0-9]* steer curved$' zs_menu_command 22
+  steer_before=$before steer_after=$after
   act p '^pause ' xdotool key p
   paused_at=$(cycles); sleep 1
   check "no cycle while paused" test "$(cycles)" = "$paused_at"
@@ -112,17 +114,18 @@ session)
     grep -q "^segment 1 seed [0-9]* picture 1024x768 window 700x500 grown 0 cycles" "$zs_run/summary.txt"
   check "the first segment starts at speed 2" grep -q "speed 2 steer linear filter nearest grown 0" "$flight"
   check "the second segment starts with the settings then in force" \
-    grep -q "picture 1024x768 window 700x500 speed 2 steer linear filter linear grown 0" "$flight"
+    grep -q "picture 1024x768 window 700x500 speed 2 steer curved filter linear grown 0" "$flight"
   check_event 0 speed 3 "$up_before" "$up_after"
   check_event 0 speed 2 "$down_before" "$down_after"
   check_event 0 filter 2 "$filter_before" "$filter_after"
+  check_event 0 steer 2 "$steer_before" "$steer_after"
   check_event 0 window 700 "$size_before" "$size_after"
   check "the resized window is 700x500" test "$(events 0 window | awk '{print $3 "x" $4}')" = 700x500
   check "the pause and the resume at the same cycle" \
     test "$(events 0 pause | awk '{print $1}')" = "$(events 0 resume | awk '{print $1}')"
   check "the pause at the cycle it stopped at" test "$(events 0 pause | awk '{print $1}')" = "$paused_at"
   check "no other change was recorded" \
-    test "$(grep -c '^event 0 ' "$zs_run/summary.txt")" = 6
+    test "$(grep -c '^event 0 ' "$zs_run/summary.txt")" = 7
   check "the pointer steered: the focus left the centre" \
     grep -qv "^cycle [0-9]* focus 192 128 " <(grep '^cycle' "$flight")
   ;;
