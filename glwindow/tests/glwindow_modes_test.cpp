@@ -153,8 +153,11 @@ TEST_F(ModesTest, WindowedOnAWindowedWindowOnlyResizesIt) {
   EXPECT_EQ(fake::CountCalls("SetPixelFormat"), 0);
   EXPECT_EQ(fake::CountCalls("wglCreateContext"), 0);
   ASSERT_EQ(fake::CountCalls("MoveWindow"), 1);
-  for (const fake::Call& c : fake::Calls())
-    if (c.name == "MoveWindow") EXPECT_EQ(c.args, "0,0 1040x807");
+  for (const fake::Call& c : fake::Calls()) {
+    if (c.name == "MoveWindow") {
+      EXPECT_EQ(c.args, "0,0 1040x807");
+    }
+  }
   EXPECT_EQ(window->width, 1024);
   EXPECT_EQ(window->height, 768);
 }

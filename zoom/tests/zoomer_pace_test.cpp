@@ -132,7 +132,9 @@ TEST_F(PaceTest, WaitsSleepUntilTheMarginBeforeTheDueTimeThenPoll) {
     z.Pace();
     const std::vector<int64_t> dues = WaitDueCounts();
     ASSERT_EQ(dues.size(), c.sleeps ? 1u : 0u) << c.what;
-    if (c.sleeps) EXPECT_EQ(dues[0], previous + c.wake) << c.what;
+    if (c.sleeps) {
+      EXPECT_EQ(dues[0], previous + c.wake) << c.what;
+    }
     EXPECT_EQ(z.lastTime, previous + c.start) << c.what;
     EXPECT_EQ(z.wakeMargin, c.nextMargin) << c.what;
   }
