@@ -18,6 +18,7 @@
 #include "app/program.h"
 #include "app/screenshot.h"
 #include "app/shell.h"
+#include "app/tests/temp_folder.h"
 #include "platform/fake/fake_control.h"
 #include "platform/testgl/offscreen_gl.h"
 #include "platform/win32.h"
@@ -25,32 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/zs-shots-XXXXXX";
-    path = mkdtemp(pattern);
-    old = fs::current_path();
-    fs::current_path(path);
-  }
-  ~TempFolder() {
-    fs::current_path(old);
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-
- private:
-  fs::path old;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> ShotFiles(const fs::path& folder) {
   std::vector<std::string> names;

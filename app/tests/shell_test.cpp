@@ -21,6 +21,7 @@
 #include "app/menu_resource.h"
 #include "app/program.h"
 #include "app/shell.h"
+#include "app/tests/temp_folder.h"
 #include "diag/log.h"
 #include "platform/fake/fake_control.h"
 #include "platform/menu_object.h"
@@ -30,33 +31,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Each test runs in a folder of its own: the shell reads and writes its files there.
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/zs-shell-XXXXXX";
-    path = mkdtemp(pattern);
-    old = fs::current_path();
-    fs::current_path(path);
-  }
-  ~TempFolder() {
-    fs::current_path(old);
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-
- private:
-  fs::path old;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The items a menu command can mark, by number.
 const UINT kMarkable[] = {10, 12, 14, 20, 22, 30, 34, 36, 40, 41, 42, 43, 44, 50,
