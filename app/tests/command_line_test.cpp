@@ -21,6 +21,8 @@
 #include "app/file_paths.h"
 #include "app/hack_options.h"
 
+#include "desktop/tests/manual_page.h"
+
 namespace {
 
 struct Parsed {
@@ -313,20 +315,6 @@ TEST(FilePaths, MissingFoldersAreMadeForTheUserAloneAndOthersLeftAsTheyAre) {
 
 // ---- the same words in the help, the README and the manual page ------------------------
 
-std::string ReadSource(const std::string& name) {
-  std::ifstream in(std::string(ZOOMSCAPE_SOURCE_DIR) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // The option lines of the help: the names and their value, then the words.
 std::vector<std::pair<std::string, std::string>> HelpOptions() {
   std::vector<std::pair<std::string, std::string>> options;
@@ -336,46 +324,6 @@ std::vector<std::pair<std::string, std::string>> HelpOptions() {
     if (std::regex_match(line, m, entry)) options.emplace_back(m[1], m[2]);
   }
   return options;
-}
-
-// Troff's fonts and escaped minus signs, taken out to leave the words.
-std::string PlainTroff(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-  text = std::regex_replace(text, std::regex(R"(\\\(dq)"), "\"");
-  return text;
-}
-
-// The manual's OPTIONS section: ".TP", the names line, then the description's lines.
-std::vector<std::pair<std::string, std::string>> ManualOptions(const std::string& page) {
-  std::vector<std::pair<std::string, std::string>> options;
-  bool inOptions = false, tag = false, inEntry = false;
-  for (const std::string& line : Lines(page)) {
-    if (line.rfind(".SH", 0) == 0) {
-      inOptions = line == ".SH OPTIONS";
-      continue;
-    }
-    if (!inOptions) continue;
-    if (line == ".TP") {
-      tag = true;
-    } else if (line.rfind(".", 0) == 0) {
-      inEntry = false;  // a paragraph after the list
-    } else if (tag) {
-      options.emplace_back(PlainTroff(line), "");
-      tag = false;
-      inEntry = true;
-    } else if (inEntry) {
-      std::string& words = options.back().second;
-      words += (words.empty() ? "" : " ") + PlainTroff(line);
-    }
-  }
-  return options;
-}
-
-std::string Describe(const std::vector<std::pair<std::string, std::string>>& options) {
-  std::string text;
-  for (const auto& [names, words] : options) text += names + " | " + words + "\n";
-  return text;
 }
 
 TEST(CommandLineText, TheReadmeShowsTheHelpAsItIs) {

@@ -15,14 +15,9 @@
 #error "ZOOMSCAPE_RENDER names the renderer under test"
 #endif
 
-namespace {
+#include "desktop/tests/manual_page.h"
 
-std::string ReadSource(const std::string& name) {
-  std::ifstream in(std::string(ZOOMSCAPE_SOURCE_DIR) + "/" + name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 std::string Help() {
   const std::string command = std::string("'") + ZOOMSCAPE_RENDER + "' --help";
@@ -34,13 +29,6 @@ std::string Help() {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
   pclose(pipe);
   return text;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 using Options = std::vector<std::pair<std::string, std::string>>;
@@ -60,45 +48,6 @@ Options HelpOptions(const std::string& help) {
     }
   }
   return options;
-}
-
-// Troff's fonts and escaped minus signs, taken out to leave the words.
-std::string PlainTroff(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
-  return text;
-}
-
-// The manual's OPTIONS section: ".TP", the names line, then the description's lines.
-Options ManualOptions(const std::string& page) {
-  Options options;
-  bool inOptions = false, tag = false, inEntry = false;
-  for (const std::string& line : Lines(page)) {
-    if (line.rfind(".SH", 0) == 0) {
-      inOptions = line == ".SH OPTIONS";
-      continue;
-    }
-    if (!inOptions) continue;
-    if (line == ".TP") {
-      tag = true;
-    } else if (line.rfind(".", 0) == 0) {
-      inEntry = false;  // a heading or paragraph between the entries
-    } else if (tag) {
-      options.emplace_back(PlainTroff(line), "");
-      tag = false;
-      inEntry = true;
-    } else if (inEntry) {
-      std::string& words = options.back().second;
-      words += (words.empty() ? "" : " ") + PlainTroff(line);
-    }
-  }
-  return options;
-}
-
-std::string Describe(const Options& options) {
-  std::string text;
-  for (const auto& [names, words] : options) text += names + " | " + words + "\n";
-  return text;
 }
 
 TEST(RenderHelpText, TheReadmeShowsTheHelpAsItIs) {
