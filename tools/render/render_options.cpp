@@ -58,7 +58,9 @@ bool TakeStill(const std::string& name, const char* value, RenderArguments* a,
                std::string* error) {
   StillOptions& s = a->still;
   bool ok = true;
-  if (name == "--detail") {
+  if (const OutputKind* output = FindOutput(name, OutputMode::Still)) {
+    ok = s.outputs.Set(output, value);
+  } else if (name == "--detail") {
     const std::string level = value;
     if (level == "low") {
       s.width = 768, s.height = 512, a->zoom.detail = 0;
@@ -90,27 +92,18 @@ bool TakeStill(const std::string& name, const char* value, RenderArguments* a,
     s.focusGiven = ok;
   } else if (name == "--strip") {
     ok = ParseUnsigned(value, 1, 4294967295u, &s.strip);
-  } else if (name == "--png") {
-    s.png = value;
-    ok = *value != '\0';
-  } else if (name == "--hsv") {
-    s.hsv = value;
-    ok = *value != '\0';
-  } else if (name == "--rgba") {
-    s.rgba = value;
-    ok = *value != '\0';
   }
   if (!ok) *error = "bad value for " + name + ": " + value;
   return ok;
 }
 
 bool IsStillOption(const std::string& name) {
-  static const char* const names[] = {"--detail", "--size", "--seed", "--cycles", "--focus",
-                                      "--strip",  "--png",  "--hsv",  "--rgba"};
+  static const char* const names[] = {"--detail", "--size",  "--seed",
+                                      "--cycles", "--focus", "--strip"};
   for (const char* n : names) {
     if (name == n) return true;
   }
-  return false;
+  return FindOutput(name, OutputMode::Still) != nullptr;
 }
 
 // Options that only a still picture uses; --seed, --detail and --size serve the zoom too.
@@ -191,8 +184,8 @@ ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std
     }
     return ParseOutcome::Run;
   }
-  if (a->still.png.empty() && a->still.hsv.empty() && a->still.rgba.empty()) {
-    *error = "nothing would be written: give --png, --hsv or --rgba (see --help)";
+  if (a->still.outputs.Empty()) {
+    *error = "nothing would be written: give " + OutputChoices(OutputMode::Still) + " (see --help)";
     return ParseOutcome::Bad;
   }
   if (!CheckMemory(a->still, error)) return ParseOutcome::Bad;
@@ -201,7 +194,7 @@ ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std
 
 std::string RenderUsage() {
   std::string text =
-      "usage: zoomscape-render [options]\n"
+      std::string("usage: zoomscape-render [options]\n"
       "Runs the picture synthesis the way the zoom drives it, without a display, and writes\n"
       "the final picture.\n"
       "  --detail low|medium|high  768x512, 1024x768 or 1280x1024 (default low)\n"
@@ -211,10 +204,8 @@ std::string RenderUsage() {
       "  --cycles N          picture cycles after the start picture (default 20)\n"
       "  --focus X,Y         corner of the source window in picture pixels, clamped\n"
       "                      (default width/4,height/4: the centre)\n"
-      "  --strip N           window rows expanded per step (default 2; the picture is the same)\n"
-      "  --png FILE          the display picture as an 8-bit RGB PNG\n"
-      "  --hsv FILE          the final HSV picture, 16-bit little-endian words, row 0 first\n"
-      "  --rgba FILE         the display picture, RGBA 5551 16-bit little-endian words\n"
+      "  --strip N           window rows expanded per step (default 2; the picture is the same)\n") +
+      OutputUsage(OutputMode::Still) +
       "  --quiet             no progress line\n"
       "  --help              this text\n";
   const std::string zoom = ZoomModeUsage();

@@ -19,9 +19,7 @@ struct StillOptions {
   int32_t focusX = 0;
   int32_t focusY = 0;
   uint32_t strip = 2;  // window rows per Expand call
-  std::string png;
-  std::string hsv;
-  std::string rgba;
+  OutputTargets outputs;  // the files of the final picture
   bool quiet = false;  // no progress line
 };
 

@@ -160,7 +160,7 @@ int RunReplayMode(const ReplayOptions& options) {
   if (!window.Open(w, h, &error)) return Fail(error);
   if (!HasExtension("GL_EXT_packed_pixels")) return Fail("GL_EXT_packed_pixels not supported");
   SetDrawingState(w, h);
-  FrameSink sink(w, h, options.framesDir, options.y4mFile);
+  FrameSink sink(w, h, options.outputs);
   if (!sink.Open(&error)) return Fail(error);
   const int total = static_cast<int>(std::min<uint64_t>(stretch.frames, 2147483647));
   Progress progress(options.quiet, total);

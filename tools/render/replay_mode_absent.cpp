@@ -19,4 +19,4 @@ bool ParseReplayArguments(int, char**, ReplayOptions*, std::string* error) {
 
 int RunReplayMode(const ReplayOptions&) { return 1; }
 
-const char* ReplayUsage() { return ""; }
+std::string ReplayUsage() { return ""; }

@@ -30,6 +30,9 @@ bool SetByTheFlight(const std::string& name) {
 }
 
 bool TakeValue(const std::string& name, const char* value, ReplayOptions* o) {
+  if (const OutputKind* output = FindOutput(name, OutputMode::Frames)) {
+    return o->outputs.Set(output, value);
+  }
   if (name == "--replay") {
     o->flightFile = value;
     return *value != '\0';
@@ -39,18 +42,12 @@ bool TakeValue(const std::string& name, const char* value, ReplayOptions* o) {
     return ParsePair(value, 'x', 16, 8192, &o->windowWidth, &o->windowHeight);
   }
   if (name == "--from-cycle") return ParseCycle(value, &o->fromCycle);
-  if (name == "--to-cycle") return ParseCycle(value, &o->toCycle);
-  if (name == "--frames-dir") {
-    o->framesDir = value;
-    return *value != '\0';
-  }
-  o->y4mFile = value;  // --y4m
-  return *value != '\0';
+  return ParseCycle(value, &o->toCycle);  // --to-cycle
 }
 
 bool TakesValue(const std::string& name) {
   return name == "--replay" || name == "--window" || name == "--from-cycle" ||
-         name == "--to-cycle" || name == "--frames-dir" || name == "--y4m";
+         name == "--to-cycle" || FindOutput(name, OutputMode::Frames) != nullptr;
 }
 
 }  // namespace
@@ -97,20 +94,19 @@ bool ParseReplayArguments(int argc, char** argv, ReplayOptions* o, std::string* 
              std::to_string(o->fromCycle);
     return false;
   }
-  if (o->framesDir.empty() && o->y4mFile.empty()) {
-    *error = "nothing would be written: give --frames-dir or --y4m (see --help)";
+  if (o->outputs.Empty()) {
+    *error = "nothing would be written: give " + OutputChoices(OutputMode::Frames) + " (see --help)";
     return false;
   }
   return true;
 }
 
-const char* ReplayUsage() {
-  return "  --replay FILE       draw the flight in FILE, recorded by zoomscape, each\n"
+std::string ReplayUsage() {
+  return std::string("  --replay FILE       draw the flight in FILE, recorded by zoomscape, each\n"
          "                      finished picture checked against the recording\n"
          "  --window WxH        frame size of the replay (default the recorded window)\n"
          "  --from-cycle N      start at cycle N of the flight (counted from 0 across\n"
          "                      its segments; default 0)\n"
-         "  --to-cycle N        end after cycle N of the flight (default its last)\n"
-         "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
-         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n";
+         "  --to-cycle N        end after cycle N of the flight (default its last)\n") +
+         OutputUsage(OutputMode::Frames);
 }

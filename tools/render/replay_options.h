@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/render/render_output.h"
+
 struct ReplayOptions {
   std::string flightFile;
   bool windowGiven = false;  // otherwise the window size of the first segment drawn
@@ -16,8 +18,7 @@ struct ReplayOptions {
   // both ends included.
   uint32_t fromCycle = 0;
   uint32_t toCycle = 4294967295u;
-  std::string framesDir;  // numbered PNG files
-  std::string y4mFile;    // "-" for standard output
+  OutputTargets outputs;  // where the frames go
   bool quiet = false;     // no progress line
 };
 
@@ -29,4 +30,4 @@ bool AsksForReplay(int argc, char** argv);
 bool ParseReplayArguments(int argc, char** argv, ReplayOptions* options, std::string* error);
 
 // The usage lines of the replay options, for the renderer's help text.
-const char* ReplayUsage();
+std::string ReplayUsage();

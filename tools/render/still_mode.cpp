@@ -3,12 +3,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <vector>
+#include <memory>
 
-#include "image/output_file.h"
 #include "image/pix16.h"
-#include "image/png_out.h"
-#include "image/rgb_picture.h"
 
 namespace {
 
@@ -52,23 +49,6 @@ class StillProgress {
   Clock::time_point start;
   Clock::time_point shown{};
 };
-
-// Rows of 16-bit words as little-endian bytes, `stride` bytes apart in memory.
-bool WriteWords(const std::string& path, const uint8_t* first, size_t stride, size_t words,
-                size_t rows, std::string* error) {
-  OutputFile file(path);
-  if (!file.Open(error)) return false;
-  std::vector<uint8_t> bytes(words * 2);
-  for (size_t y = 0; y < rows; ++y) {
-    const auto* row = reinterpret_cast<const uint16_t*>(first + y * stride);
-    for (size_t x = 0; x < words; ++x) {
-      bytes[2 * x] = static_cast<uint8_t>(row[x] & 0xFF);
-      bytes[2 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
-    }
-    if (!file.Write(bytes.data(), bytes.size(), error)) return false;
-  }
-  return file.Commit(error);
-}
 
 void RunCycle(const StillOptions& options, uint32_t cycle, Pix16* p, StillProgress* progress) {
   const int32_t fx = options.focusGiven ? options.focusX : static_cast<int32_t>(p->width / 4);
@@ -120,29 +100,18 @@ int RunStillMode(const StillOptions& given) {
     if (!error.empty()) return Refuse(error);
     return 2;
   }
-  const Image0& display = picture.Display();
-  if (!options.png.empty()) {
-    const std::vector<uint8_t> rgb = DisplayPictureRgb(display);
-    if (!WritePngRgb(options.png, static_cast<int>(display.width), static_cast<int>(display.height),
-                     rgb.data(), &error)) {
+  const int w = static_cast<int>(picture.Display().width);
+  const int h = static_cast<int>(picture.Display().height);
+  const OutputFrame frame{0, w, h, nullptr, &picture};
+  for (const auto& [kind, target] : options.outputs.Chosen()) {
+    const std::unique_ptr<RenderOutput> output = kind->make(target, w, h);
+    if (!output->Open(&error) || !output->Write(frame, &error) || !output->Close(&error)) {
       return Fail(error);
     }
   }
-  if (!options.hsv.empty() &&
-      !WriteWords(options.hsv, reinterpret_cast<const uint8_t*>(picture.next),
-                  size_t{2} * picture.width, picture.width, picture.height, &error)) {
-    return Fail(error);
-  }
-  if (!options.rgba.empty() &&
-      !WriteWords(options.rgba, display.pixels, display.pitch, display.width, display.height,
-                  &error)) {
-    return Fail(error);
-  }
   std::printf("zoomscape-render: %ux%u, seed %u, %u cycles", picture.width, picture.height,
               options.seed, options.cycles);
-  for (const std::string* out : {&options.png, &options.hsv, &options.rgba}) {
-    if (!out->empty()) std::printf(", wrote %s", out->c_str());
-  }
+  for (const auto& chosen : options.outputs.Chosen()) std::printf(", wrote %s", chosen.second.c_str());
   std::printf("\n");
   return 0;
 }

@@ -93,7 +93,7 @@ int RunZoomMode(const ZoomModeOptions& options) {
   zoomer->SetImage(picture.get());
   if (const int status = BuildEngine(options, zoomer.get()); status != 0) return status;
 
-  FrameSink sink(w, h, options.framesDir, options.y4mFile, options.threads);
+  FrameSink sink(w, h, options.outputs, options.threads);
   if (!sink.Open(&error)) return Fail(error);
   Progress progress(options.quiet, options.frames);
 

@@ -22,4 +22,4 @@ bool CheckZoomOptions(const ZoomModeOptions&, std::string*) { return true; }
 
 int RunZoomMode(const ZoomModeOptions&) { return 1; }
 
-const char* ZoomModeUsage() { return ""; }
+std::string ZoomModeUsage() { return ""; }

@@ -93,8 +93,8 @@ uint64_t ZoomModeBytes(const ZoomModeOptions& options) {
   // The context's colour buffer and whatever depth buffer the driver adds beside it.
   const Wide frame = static_cast<Wide>(options.windowWidth) * options.windowHeight * 4;
   bytes += 2 * frame;
-  bytes += FrameSink::Bytes(options.windowWidth, options.windowHeight,
-                            !options.framesDir.empty(), !options.y4mFile.empty(), options.threads);
+  bytes += FrameSink::Bytes(options.windowWidth, options.windowHeight, options.outputs,
+                            options.threads);
   return bytes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bytes);
 }
 
@@ -115,9 +115,9 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
     return ZoomOption::Taken;
   }
   static const char* const withValue[] = {"--frames", "--window", "--cursor", "--path",
-                                          "--speed", "--steer", "--filter", "--frames-dir",
-                                          "--y4m", "--threads"};
-  bool known = false;
+                                          "--speed", "--steer", "--filter", "--threads"};
+  const OutputKind* output = FindOutput(name, OutputMode::Frames);
+  bool known = output != nullptr;
   for (const char* option : withValue) known = known || name == option;
   if (!known) return ZoomOption::NotMine;
   if (*i + 1 >= argc) {
@@ -127,7 +127,9 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
   const char* value = argv[*i + 1];
   *i += 2;
   bool ok = true;
-  if (name == "--frames") {
+  if (output != nullptr) {
+    ok = options->outputs.Set(output, value);
+  } else if (name == "--frames") {
     ok = ParseInt(value, 1, 100000000, &options->frames);
   } else if (name == "--window") {
     ok = ParsePair(value, 'x', 16, 8192, &options->windowWidth, &options->windowHeight);
@@ -147,14 +149,8 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
     ok = std::strcmp(value, "nearest") == 0 || std::strcmp(value, "linear") == 0;
     options->filter =
         std::strcmp(value, "linear") == 0 ? FilterMode::LINEAR : FilterMode::NEAREST;
-  } else if (name == "--frames-dir") {
-    options->framesDir = value;
-    ok = *value != '\0';
   } else if (name == "--threads") {
     ok = ParseInt(value, 1, 64, &options->threads);
-  } else if (name == "--y4m") {
-    options->y4mFile = value;
-    ok = *value != '\0';
   }
   if (!ok) {
     *error = "bad value for " + name + ": " + value;
@@ -176,8 +172,8 @@ bool CheckZoomOptions(const ZoomModeOptions& options, std::string* error) {
     *error = "--cursor and --path cannot be used together";
     return false;
   }
-  if (options.framesDir.empty() && options.y4mFile.empty()) {
-    *error = "nothing would be written: give --frames-dir or --y4m (see --help)";
+  if (options.outputs.Empty()) {
+    *error = "nothing would be written: give " + OutputChoices(OutputMode::Frames) + " (see --help)";
     return false;
   }
   return CheckMemory(options, error);
@@ -209,16 +205,15 @@ bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* p
   return true;
 }
 
-const char* ZoomModeUsage() {
-  return "  --frames N          render N frames of the zoom instead of a still picture\n"
+std::string ZoomModeUsage() {
+  return std::string("  --frames N          render N frames of the zoom instead of a still picture\n"
          "  --window WxH        client area of the zoom (default 640x480)\n"
          "  --cursor X,Y        cursor in client pixels (default the centre)\n"
          "  --path FILE         one \"X Y\" cursor line per cycle, after the first three\n"
          "  --speed 1..4        zoom speed (default 2)\n"
          "  --steer linear|curved  straight or curved drift toward the cursor\n"
-         "  --filter nearest|linear  sharp or smoothed picture pixels\n"
-         "  --frames-dir DIR    write DIR/frame-00000.png, ...\n"
-         "  --y4m FILE          write a YUV4MPEG2 stream, - for standard output\n"
+         "  --filter nearest|linear  sharp or smoothed picture pixels\n") +
+         OutputUsage(OutputMode::Frames) +
          "  --autopilot         the autopilot steers toward the picture's detail, from a\n"
          "                      start grown six cycles, after three more (not with\n"
          "                      --cursor or --path)\n"

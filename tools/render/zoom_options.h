@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/render/render_output.h"
 #include "zoom/modes.h"
 
 struct ZoomModeOptions {
@@ -25,8 +26,7 @@ struct ZoomModeOptions {
   uint32_t speed = 2;
   SteerMode steer = SteerMode::LINEAR;
   FilterMode filter = FilterMode::NEAREST;
-  std::string framesDir;  // numbered PNG files
-  std::string y4mFile;    // "-" for standard output
+  OutputTargets outputs;  // where the frames go
   bool quiet = false;     // no progress line
   bool autopilot = false; // the autopilot steers, from the first cycle on
   int threads = 0;  // frame writers and rasteriser; 0: the machine's choice
@@ -49,7 +49,7 @@ bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* p
                     std::string* error);
 
 // The usage lines of the zoom options, for the renderer's help text.
-const char* ZoomModeUsage();
+std::string ZoomModeUsage();
 
 // The picture size of a detail level (0 low, 1 medium, 2 high).
 void DetailPictureSize(int detail, int* width, int* height);

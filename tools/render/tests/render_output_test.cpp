@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tools/render/frame_pipeline.h"
+#include "tools/render/render_output.h"
 #include "image/png_out.h"
 #include "tools/render/y4m_frame.h"
 
@@ -181,6 +182,40 @@ TEST(FramePipelineTest, TheFirstFailureIsReportedAndStopsTheWriting) {
   EXPECT_EQ(error, "cannot write frame 5");
   EXPECT_LT(submitted, 100) << "the renderer is told before it has queued everything";
   EXPECT_LE(calls.load(), 6 + 4) << "frames queued after the failure are not written";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OutputTargetsTest, EachOptionOnceInTheListsOrderWithTheLastValueGiven) {
+  const OutputKind* y4m = FindOutput("--y4m", OutputMode::Frames);
+  const OutputKind* frames = FindOutput("--frames-dir", OutputMode::Frames);
+  ASSERT_NE(y4m, nullptr);
+  ASSERT_NE(frames, nullptr);
+  EXPECT_EQ(FindOutput("--png", OutputMode::Frames), nullptr) << "a still's file is no frame output";
+  EXPECT_EQ(FindOutput("--y4m", OutputMode::Still), nullptr) << "a stream is no still's file";
+  OutputTargets targets;
+  EXPECT_TRUE(targets.Empty());
+  EXPECT_FALSE(targets.Set(y4m, "")) << "an empty name";
+  EXPECT_TRUE(targets.Empty());
+  ASSERT_TRUE(targets.Set(y4m, "a.y4m"));
+  ASSERT_TRUE(targets.Set(frames, "dir"));
+  ASSERT_TRUE(targets.Set(y4m, "b.y4m"));
+  ASSERT_EQ(targets.Chosen().size(), 2u);
+  EXPECT_EQ(targets.Chosen()[0], std::make_pair(frames, std::string("dir")));
+  EXPECT_EQ(targets.Chosen()[1], std::make_pair(y4m, std::string("b.y4m")));
+}
+
+TEST(OutputTargetsTest, EveryOutputIsInItsModesHelpAndChoices) {
+  for (const OutputKind& kind : OutputKinds()) {
+    const std::string option = kind.option;
+    EXPECT_NE(OutputUsage(kind.mode).find("  " + option + " " + kind.value + " "), std::string::npos)
+        << option;
+    EXPECT_NE(OutputChoices(kind.mode).find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(OutputChoices(OutputMode::Still), "--png, --hsv or --rgba");
+  EXPECT_EQ(OutputChoices(OutputMode::Frames), "--frames-dir or --y4m");
 }
 
 }  // namespace
