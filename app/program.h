@@ -14,6 +14,6 @@ extern GLwindow glwindow;
 extern Pix16 picture;
 extern Zoomer zoomer;
 
-// Back to the state before the main routine: no window, no engine, no menu, the settings
-// and the click point as at start. For tests that run the shell many times in a process.
+// Back to the state before the main routine: no window, no engine, no menu, and the run
+// state of ResetRunState. For tests that run the shell many times in a process.
 void ResetShellForTests();

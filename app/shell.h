@@ -93,6 +93,11 @@ void ClientSizeFor(int xRes, int* width, int* height);
 // Picture size for a detail level: MEDIUM 1024x768, HIGH 1280x1024, anything else 768x512.
 void PictureSizeFor(int detail, int* width, int* height);
 
+// Everything the shell keeps for a run back to what it is before one starts: the settings,
+// the click point, the files, the options' presets, the failure and screen-saver flags.
+// Every run starts here, so that nothing of an earlier run in the same process steers it.
+void ResetRunState();
+
 // The whole run, from the log banner to shutdown; returns the exit code: 0, or 1 when a
 // failure of start-up or of a rebuild ended it. The options preset the settings, the
 // first seed and the files; none give the plain start-up.

@@ -178,6 +178,20 @@ int MessageLoop() {
 
 }  // namespace
 
+void ResetRunState() {
+  settings = Settings{};
+  clickPoint = POINT{0, 0};
+  filePaths = FilePaths{};
+  startSeed.reset();
+  steerByAutopilot = false;
+  hackMode = false;
+  hostWindow = 0;
+  autopilot = Autopilot{};
+  replay.Clear();
+  runFailed = false;
+  screenSaverHeld = false;  // the desktop's own state at start
+}
+
 void HoldOffScreenSaver(bool hold) {
   // A hack is what the screen saver shows: holding the screen saver off from inside it
   // would only fight the program that started it.
@@ -313,7 +327,7 @@ int IdleFrame() {
 }
 
 int RunZoomscape(const StartOptions& options) {
-  replay.Clear();
+  ResetRunState();
   if (!options.replayFile.empty()) {
     // A flight that cannot be played is told before any window opens, as a bad option is.
     std::string error;
@@ -323,8 +337,6 @@ int RunZoomscape(const StartOptions& options) {
     }
   }
   ShutdownGuard guard;
-  runFailed = false;
-  screenSaverHeld = false;  // the desktop's own state at start
   filePaths = DecideFilePaths(options);
   MakeFolders(filePaths);
   startSeed = options.seed;

@@ -325,7 +325,5 @@ void ResetShellForTests() {
   new (&zoomer) Zoomer();
   glwindow.~GLwindow();
   new (&glwindow) GLwindow();
-  settings = Settings{};
-  clickPoint = POINT{0, 0};
-  filePaths = FilePaths{};
+  ResetRunState();
 }

@@ -10,6 +10,11 @@ set(ZS_NO_DISPLAY "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
 # their environment from an include file run after they are added: gtest_discover_tests
 # itself splits every list value of its PROPERTIES into separate arguments, so a second
 # variable to set or unset would be lost.
+#
+# CTest runs each discovered case in a process of its own, which hides a case that leaves
+# state behind for the next. So the whole program also runs once more, every case in one
+# process in a shuffled order (test <prefix><target>.shuffled, label "shuffled"). GoogleTest
+# prints the order's seed first; GTEST_RANDOM_SEED=<seed> repeats that order.
 #   zs_discover_tests(<target> [TEST_PREFIX p] [DISCOVERY_TIMEOUT s] [TIMEOUT s]
 #                     [ENVIRONMENT var=value...] [ENVIRONMENT_MODIFICATION var=op:value...])
 function(zs_discover_tests target)
@@ -37,6 +42,12 @@ function(zs_discover_tests target)
        "    ENVIRONMENT_MODIFICATION [==[${modifications}]==])\n"
        "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+
+  set(shuffled ${arg_TEST_PREFIX}${target}.shuffled)
+  add_test(NAME ${shuffled} COMMAND ${target} --gtest_shuffle)
+  set_tests_properties(${shuffled} PROPERTIES LABELS "shuffled" TIMEOUT 900
+                       ENVIRONMENT "${arg_ENVIRONMENT}"
+                       ENVIRONMENT_MODIFICATION "${modifications}")
 endfunction()
 
 # For tests added with add_test that need no display.

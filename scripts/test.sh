@@ -7,6 +7,13 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
 
+# Every GoogleTest program also runs whole in one process, its cases shuffled (the tests
+# labelled "shuffled"), so that a case leaving state behind for another fails here. The
+# order's seed is chosen once for both builds and printed; ZS_TEST_SEED=<seed> repeats it.
+seed=${ZS_TEST_SEED:-$(( (RANDOM << 15 | RANDOM) % 99999 + 1 ))}
+export GTEST_RANDOM_SEED=$seed
+echo "GoogleTest programs run shuffled with seed $seed (ZS_TEST_SEED=$seed scripts/test.sh repeats it)"
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOOMSCAPE_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600

@@ -1075,6 +1075,28 @@ TEST_F(Startup, TheAutopilotOpensOnAGrownPictureAndTheWindowOnTheSeed) {
   }
 }
 
+// The fixture starts the shell as start-up does, without the command line: whatever an
+// earlier run's options set must be gone by then, in any order the tests run.
+TEST_F(Startup, NothingOfAnAutopilotRunSteersTheStartAfterIt) {
+  CloseAfterSleeps(5);
+  StartOptions options;
+  options.noGuide = true;
+  options.autopilot = true;
+  options.seed = 7;
+  EXPECT_EQ(RunZoomscape(options), 0);
+  TearDown();
+  SetUp();
+  Start();
+  const size_t size = static_cast<size_t>(picture.width) * picture.height;
+  // Before the first cycle the build's start picture is `next`, to be shown first.
+  const auto lit = std::count_if(picture.next, picture.next + size,
+                                 [](uint16_t p) { return p != 0; });
+  EXPECT_LE(lit, 4) << "the seed's pixels, not a picture grown for the autopilot";
+  while (zoomer.cycles < 3) IdleFrame();
+  IdleFrame();
+  EXPECT_EQ(zoomer.window.autopilot, nullptr) << "the pointer steers after the first cycles";
+}
+
 class StartupWithoutGL : public Startup {
  protected:
   StartupWithoutGL() { wantGL = false; }

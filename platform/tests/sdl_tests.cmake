@@ -16,13 +16,13 @@ pkg_check_modules(TEST_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(platform_sdl_xvfb_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_xvfb_test.cpp)
 target_link_libraries(platform_sdl_xvfb_tests PRIVATE zs_platform_sdl PkgConfig::TEST_X11 OpenGL::GL GTest::gtest_main)
 add_test(NAME platform_sdl_xvfb_tests
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:platform_sdl_xvfb_tests>)
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:platform_sdl_xvfb_tests> --gtest_shuffle)
 set_tests_properties(platform_sdl_xvfb_tests PROPERTIES TIMEOUT 120 LABELS "xvfb")
 
 add_executable(platform_sdl_xvfb_wm_tests ${CMAKE_CURRENT_LIST_DIR}/sdl_xvfb_wm_test.cpp)
 target_link_libraries(platform_sdl_xvfb_wm_tests PRIVATE zs_platform_sdl GTest::gtest_main)
 add_test(NAME platform_sdl_xvfb_wm_tests
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:platform_sdl_xvfb_wm_tests>)
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/with_xvfb.sh $<TARGET_FILE:platform_sdl_xvfb_wm_tests> --gtest_shuffle)
 set_tests_properties(platform_sdl_xvfb_wm_tests PROPERTIES TIMEOUT 120 LABELS "xvfb"
                      ENVIRONMENT "WITH_XVFB_MODES=1;WITH_XVFB_WM=1")
 
