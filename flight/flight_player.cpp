@@ -7,16 +7,6 @@
 
 namespace {
 
-// Source rows per strip by speed, as the engine sets them at a cycle start.
-uint32_t RowsForSpeed(uint32_t speed) {
-  switch (speed) {
-    case 1: return 1;
-    case 2: return 2;
-    case 3: return 4;
-    default: return 8;
-  }
-}
-
 bool Before(const FlightEvent& event, uint32_t cycle, uint32_t frame) {
   return event.cycle < cycle || (event.cycle == cycle && event.frame <= frame);
 }
@@ -100,7 +90,7 @@ uint64_t FlightPlayer::FramesOfCycle(const FlightSegment& segment, uint32_t cycl
     if (event.kind == FlightEvent::Kind::Speed) speedThen = static_cast<uint32_t>(event.a);
   }
   const uint32_t halfHeight = static_cast<uint32_t>(segment.pictureHeight) / 2;
-  return halfHeight / RowsForSpeed(speedThen) + static_cast<uint64_t>(tiles);
+  return Zoomer::CycleFrames(PaceMode::DETAIL, halfHeight, tiles, speedThen);
 }
 
 const FlightCycle* FlightPlayer::Recorded(uint32_t cycle) const {

@@ -24,6 +24,11 @@ bool GridForWidth(int pictureWidth, PlaneGrid* grid) {
 
 }  // namespace
 
+int Zoomer::TilesPerUpload(PaceMode pace, int tiles) {
+  if (pace != PaceMode::SCREEN || tiles <= kSteadyUploadFrames) return 1;
+  return (tiles + kSteadyUploadFrames - 1) / kSteadyUploadFrames;
+}
+
 bool Zoomer::SetImage(Pix16* image) {
   if (image == nullptr) return false;
   picture = image;
@@ -34,11 +39,11 @@ bool Zoomer::Create(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
                     int pictureHeight) {
   PlaneGrid grid;
   const bool known = GridForWidth(pictureWidth, &grid);
-  return Build(pictureWidth, pictureHeight, known ? &grid : nullptr);
+  return Build(pictureWidth, pictureHeight, known ? &grid : nullptr, PaceMode::DETAIL);
 }
 
 bool Zoomer::CreateAtSize(int /*windowWidth*/, int /*windowHeight*/, int pictureWidth,
-                          int pictureHeight, std::string* why) {
+                          int pictureHeight, std::string* why, PaceMode buildPace) {
   if (picture == nullptr) {
     *why = "no picture attached";
     return false;
@@ -49,7 +54,7 @@ bool Zoomer::CreateAtSize(int /*windowWidth*/, int /*windowHeight*/, int picture
   }
   PlaneGrid grid;
   if (!ChoosePlaneGrid(pictureWidth, pictureHeight, CurrentTileLimits(), &grid, why)) return false;
-  if (!Build(pictureWidth, pictureHeight, &grid)) {
+  if (!Build(pictureWidth, pictureHeight, &grid, buildPace)) {
     *why = "the picture or its plane cannot be made at " + std::to_string(pictureWidth) + "x" +
            std::to_string(pictureHeight);
     return false;
@@ -59,7 +64,8 @@ bool Zoomer::CreateAtSize(int /*windowWidth*/, int /*windowHeight*/, int picture
 
 // The picture is sized and seeded before the grid is looked at, as the window has always
 // done; no grid refuses the size there.
-bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid) {
+bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid,
+                   PaceMode buildPace) {
   if (picture == nullptr) return false;
   Destroy();
   if (pictureWidth < 0 || pictureHeight < 0) return false;
@@ -87,6 +93,8 @@ bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid) {
     return false;
   }
   curveFrames = 0;
+  pace = buildPace;
+  tilesPerUpload = TilesPerUpload(pace, plane.Tiles());
   // Without room for the present times the engine still runs; it only reports less.
   presents.Create(counterFrequency);
   aimX = aimY = 0.0f;

@@ -74,8 +74,9 @@ class Zoomer {
   // on the plane ChoosePlaneGrid cuts for the current context's textures (256-pixel tiles
   // for the three sizes above, so the same picture). False with *why for a size the plane
   // cannot take, nothing allocated then, or when the picture or the plane cannot be made.
+  // `pace` holds for the whole build.
   bool CreateAtSize(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight,
-                    std::string* why);
+                    std::string* why, PaceMode pace = PaceMode::DETAIL);
   // Writes the statistics of the build to the log (when one is attached and a cycle ran),
   // resets them, and releases the plane and the curve.
   void Destroy();
@@ -129,6 +130,19 @@ class Zoomer {
   int Tiles() const { return plane.Tiles(); }
   // Frames in a cycle at the current strip height.
   uint32_t FramesPerCycle() const;
+  // The strips and the upload frames of a cycle at the current strip height.
+  uint32_t StripsPerCycle() const;
+  uint32_t UploadFrames() const;
+  // Frames in a cycle of a build of that pace, half height and tile count at a speed.
+  static uint32_t CycleFrames(PaceMode pace, uint32_t halfHeight, int tiles, uint32_t speed);
+  // The screen pace keeps a cycle near the 768x512 picture's: no more strips than its half
+  // height in rows of the speed's strip, and about its six upload frames.
+  static constexpr uint32_t kSteadyHalfHeight = 256;
+  static constexpr int kSteadyUploadFrames = 6;
+  static int TilesPerUpload(PaceMode pace, int tiles);
+  // One past the last source row of the strip that starts at `row`; the picture's rows may
+  // end before it.
+  uint32_t StripEnd(uint32_t row) const;
 
   // Settings.
   uint32_t speed = 0;
@@ -157,6 +171,9 @@ class Zoomer {
   uint32_t rowsPerStrip = 1;
   uint32_t halfHeight = 0;
   uint32_t curveFrames = 0;
+  // This build's pace, and the tiles each upload frame sends (1 at the DETAIL pace).
+  PaceMode pace = PaceMode::DETAIL;
+  int tilesPerUpload = 1;
   // Cycles GrowStart grew this build's start picture by (0 after Create).
   uint32_t grownCycles = 0;
   // The steering the running cycle's path was set up for; a change of steer waits for the
@@ -198,7 +215,7 @@ class Zoomer {
   PresentTimes presents;
 
  private:
-  bool Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid);
+  bool Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid, PaceMode buildPace);
   void WriteStatistics() const;
   void ResetStatistics();
   void UploadPicture();

@@ -24,10 +24,42 @@ float Clamp(float v, float low, float high) { return std::min(std::max(v, low), 
 
 }  // namespace
 
-// A window height that is no multiple of the strip (a picture of the renderer's own size)
-// ends the cycle on a shorter strip.
-uint32_t Zoomer::FramesPerCycle() const {
-  return (halfHeight + rowsPerStrip - 1) / rowsPerStrip + static_cast<uint32_t>(Tiles());
+namespace {
+
+uint32_t Strips(PaceMode pace, uint32_t halfHeight, uint32_t rows) {
+  // A window height that is no multiple of the strip (a picture of the renderer's own size)
+  // ends the cycle on a shorter strip.
+  const uint32_t byRows = (halfHeight + rows - 1) / rows;
+  if (pace != PaceMode::SCREEN) return byRows;
+  return std::max(1u, std::min(byRows, Zoomer::kSteadyHalfHeight / rows));
+}
+
+uint32_t UploadFramesFor(PaceMode pace, int tiles) {
+  const int per = Zoomer::TilesPerUpload(pace, tiles);
+  return static_cast<uint32_t>((tiles + per - 1) / per);
+}
+
+}  // namespace
+
+uint32_t Zoomer::StripsPerCycle() const { return Strips(pace, halfHeight, rowsPerStrip); }
+
+uint32_t Zoomer::UploadFrames() const { return UploadFramesFor(pace, Tiles()); }
+
+uint32_t Zoomer::FramesPerCycle() const { return StripsPerCycle() + UploadFrames(); }
+
+uint32_t Zoomer::CycleFrames(PaceMode pace, uint32_t halfHeight, int tiles, uint32_t speed) {
+  return Strips(pace, halfHeight, RowsForSpeed(speed, 1)) + UploadFramesFor(pace, tiles);
+}
+
+// At the screen pace the cycle's strips share the half height evenly, strip k ending at row
+// (k + 1) x halfHeight / strips; `row` is always such an end (or 0), so its strip number is
+// the least k whose end is not below it.
+uint32_t Zoomer::StripEnd(uint32_t row) const {
+  if (pace != PaceMode::SCREEN) return row + rowsPerStrip;
+  const uint64_t strips = StripsPerCycle();
+  const uint64_t h = halfHeight;
+  const uint64_t k = (row * strips + h - 1) / h;
+  return static_cast<uint32_t>((k + 1) * h / strips);
 }
 
 const uint16_t* Zoomer::ShownPicture() const {
@@ -40,14 +72,14 @@ bool Zoomer::Frame() {
   if (!Built() || picture == nullptr) return true;
   if (stripRow == 0) NewCycle();
   const uint32_t r = stripRow;
-  const uint32_t n = rowsPerStrip;
-  picture->Expand(r, r + n - 1);
-  picture->ConvertRows(2 * r, 2 * r + 2 * n - 1);
-  const bool last = r + n >= halfHeight;
+  const uint32_t end = StripEnd(r);
+  picture->Expand(r, end - 1);
+  picture->ConvertRows(2 * r, 2 * end - 1);
+  const bool last = end >= halfHeight;
   if (last && window.pictureFinished) window.pictureFinished(cycles);
   DrawFrame();
   if (last) UploadPicture();
-  stripRow += n;
+  stripRow = end;
   if (stripRow >= halfHeight) {
     stripRow = 0;
     frame = 0;
@@ -56,8 +88,10 @@ bool Zoomer::Frame() {
   return true;
 }
 
-// One tile per frame, so that no frame carries more than one upload.
+// A tile per frame (a few at the screen pace), so that the uploads are spread evenly over
+// the cycle's last frames.
 void Zoomer::UploadPicture() {
+  int sent = 0;
   for (int row = 0; row < plane.rows; ++row) {
     for (int column = 0; column < plane.columns; ++column) {
       plane.UploadTile(column, row, picture);
@@ -66,9 +100,13 @@ void Zoomer::UploadPicture() {
       glBegin(GL_POINTS);
       glVertex3f(0.0f, 0.0f, 0.0f);
       glEnd();
-      DrawFrame();
+      if (++sent == tilesPerUpload) {
+        DrawFrame();
+        sent = 0;
+      }
     }
   }
+  if (sent != 0) DrawFrame();
 }
 
 void Zoomer::FollowCursor() {

@@ -45,7 +45,7 @@ void Zoomer::Pace() {
   elapsed = Ticks(lastTime, now);
   switch (sync) {
     case SyncMode::CHRONO:
-      if (stripRow + rowsPerStrip >= halfHeight) {
+      if (StripEnd(stripRow) >= halfHeight) {
         MeasureUploadFrame();
       } else {
         chronoSum = 0;
@@ -73,14 +73,14 @@ void Zoomer::Pace() {
 // The last strip's frame starts the measurement uncounted; each upload frame after it adds
 // the interval since the frame before, and the last one turns their mean into the pace.
 void Zoomer::MeasureUploadFrame() {
-  const uint32_t tiles = static_cast<uint32_t>(Tiles());
+  const uint32_t frames = UploadFrames();
   if (chronoCount != 0) {
     chronoSum += elapsed;
     if (elapsed < minTicks) minTicks = elapsed;
     if (elapsed > maxTicks) maxTicks = elapsed;
   }
-  if (chronoCount == tiles && tiles != 0) {
-    chronoTicks = chronoSum / tiles;
+  if (chronoCount == frames && frames != 0) {
+    chronoTicks = chronoSum / frames;
     seconds += static_cast<float>(chronoTicks) * secondsPerTick;
     measuredCycles += 1;
   }

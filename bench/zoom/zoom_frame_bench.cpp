@@ -45,7 +45,7 @@ class Engine {
   }
 
   bool NextIsCycleEnd() const {
-    return zoomer->stripRow + zoomer->rowsPerStrip >= zoomer->halfHeight;
+    return zoomer->StripEnd(zoomer->stripRow) >= zoomer->halfHeight;
   }
 
   OffscreenGL gl;

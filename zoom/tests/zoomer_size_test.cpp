@@ -183,3 +183,104 @@ TEST_F(ZoomerAtSizeTest, ACycleEndsOnAShorterStripAndStillUploadsThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// The display picture's pixels after the first cycle of a build at that size, speed and pace,
+// with what the frames showed.
+struct PacedCycle {
+  int calls = 0;
+  int frames = 0;
+  int lastCall = 0;
+  std::vector<uint16_t> pixels;
+};
+
+}  // namespace
+
+class ZoomerPaceTest : public ZoomerAtSizeTest {
+ protected:
+  PacedCycle RunFirstCycle(int width, int height, uint32_t speed, PaceMode pace) {
+    PacedCycle run;
+    std::string why;
+    EXPECT_TRUE(zoomer.CreateAtSize(640, 480, width, height, &why, pace)) << why;
+    zoomer.SetSpeed(speed);
+    const int before = presented;
+    while (zoomer.Built() && zoomer.cycles == 0) {
+      const int p = presented;
+      zoomer.Frame();
+      run.lastCall = presented - p;
+      ++run.calls;
+    }
+    run.frames = presented - before;
+    const uint16_t* display = reinterpret_cast<const uint16_t*>(picture.pixels);
+    run.pixels.assign(display, display + static_cast<size_t>(width) * height);
+    return run;
+  }
+};
+
+// At the screen pace a cycle keeps about the 768x512 picture's frames (134 at speed 2) at
+// any size: the strips share the half height, the upload frames send several tiles each.
+// The counts are worked out by hand from the half height and the grid.
+TEST_F(ZoomerPaceTest, TheScreenPaceKeepsTheFramesOfTheSmallestDetailAtAnySize) {
+  struct Case {
+    int width, height;
+    uint32_t speed;
+    int tiles;
+    int strips;   // calls of Frame
+    int uploads;  // frames of the last call after its strip's own
+  } cases[] = {
+      {768, 512, 2, 6, 128, 6},      // the smallest detail: its own pace
+      {768, 512, 1, 6, 256, 6},
+      {1024, 768, 2, 12, 128, 6},    // 384 rows in 128 strips, 2 tiles a frame
+      {1280, 1024, 1, 20, 256, 5},   // 512 rows in 256 strips, 4 tiles a frame
+      {2304, 1280, 2, 45, 128, 6},   // 9 x 5 tiles, 8 a frame
+      {3840, 2160, 3, 135, 64, 6},   // 15 x 9 tiles of 256 x 240, 23 a frame
+      {1000, 600, 4, 12, 32, 6},     // 300 rows in 32 strips of 9 or 10
+      {256, 128, 1, 1, 64, 1},       // a picture shorter than the smallest detail: its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " speed " +
+                 std::to_string(c.speed));
+    const PacedCycle run = RunFirstCycle(c.width, c.height, c.speed, PaceMode::SCREEN);
+    EXPECT_EQ(zoomer.Tiles(), c.tiles);
+    EXPECT_EQ(run.calls, c.strips);
+    EXPECT_EQ(run.lastCall, 1 + c.uploads);
+    EXPECT_EQ(run.frames, c.strips + c.uploads);
+    EXPECT_EQ(zoomer.FramesPerCycle(), static_cast<uint32_t>(c.strips + c.uploads));
+    EXPECT_EQ(Zoomer::CycleFrames(PaceMode::SCREEN, c.height / 2, c.tiles, c.speed),
+              static_cast<uint32_t>(c.strips + c.uploads));
+    EXPECT_EQ(TilesHoldingThePicture(zoomer, zoomer.plane.back), c.tiles)
+        << "every tile is uploaded";
+  }
+}
+
+// The strips only share the rows out differently: every row is expanded once, in order, so
+// the picture is the one the detail pace makes from the same seed.
+TEST_F(ZoomerPaceTest, TheScreenPaceMakesTheSamePictureAsTheDetailPace) {
+  const struct {
+    int width, height;
+    uint32_t speed;
+  } cases[] = {{1000, 600, 4}, {1024, 768, 1}, {2304, 1280, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const PacedCycle detail = RunFirstCycle(c.width, c.height, c.speed, PaceMode::DETAIL);
+    const PacedCycle screen = RunFirstCycle(c.width, c.height, c.speed, PaceMode::SCREEN);
+    EXPECT_NE(detail.frames, screen.frames);
+    EXPECT_TRUE(detail.pixels == screen.pixels) << "the pictures differ";
+  }
+}
+
+// CHRONO times the upload frames there are, not one per tile: a cycle at the screen pace
+// still yields its measurement.
+TEST_F(ZoomerPaceTest, ChronoMeasuresTheUploadFramesOfTheScreenPace) {
+  zoomer.SetSync(SyncMode::CHRONO);
+  // A counter that moves, so that the waits for the pace end.
+  fake::SetCounterStepPerRead(1);
+  fake::SetSleepAdvance(9);
+  RunFirstCycle(2304, 1280, 4, PaceMode::SCREEN);
+  EXPECT_EQ(zoomer.UploadFrames(), 6u);
+  EXPECT_EQ(zoomer.measuredCycles, 1u);
+  RunFirstCycle(1024, 768, 4, PaceMode::DETAIL);
+  EXPECT_EQ(zoomer.UploadFrames(), 12u) << "a tile per upload frame";
+  EXPECT_EQ(zoomer.measuredCycles, 1u);
+}
