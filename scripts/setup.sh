@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream mandoc dpkg-dev
   libwayland-dev weston
   xscreensaver xscreensaver-gl
+  emscripten node-acorn chromium chromium-driver python3-selenium
 )
 
 # The benchmark scripts (bench/present, bench/render) also measure the peer program and
