@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/hack_options.h"
+#include "zoom/choices.h"
 
 #include <getopt.h>
 
@@ -8,8 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
-#include <utility>
 
 namespace {
 
@@ -106,46 +105,19 @@ const char* NameOf(int id) {
   return "";
 }
 
-// The window sizes the menu offers, as the XRes that chooses them.
-bool ParseWindowSize(const char* text, int32_t* xRes) {
-  for (int32_t width : {640, 800, 1024}) {
-    const int32_t height = width * 3 / 4;
-    if (std::strcmp(text, (std::to_string(width) + "x" + std::to_string(height)).c_str()) == 0) {
-      *xRes = width;
-      return true;
-    }
-  }
-  return false;
-}
-
-// One of the words, by position, with the value given for it.
-bool ParseWord(const char* text, std::initializer_list<std::pair<const char*, int32_t>> words,
-               std::optional<int32_t>* member) {
-  for (const auto& [word, value] : words) {
-    if (std::strcmp(text, word) == 0) {
-      *member = value;
-      return true;
-    }
-  }
-  return false;
-}
-
 bool ParseSync(const char* text, SettingsPresets* p) {
-  if (ParseWord(text, {{"none", 0}, {"clock", 1}, {"chrono", 2}, {"vblank", 3}}, &p->Sync))
-    return true;
+  if (PresetChoice(text, kSyncTable, &p->Sync)) return true;
   if (std::strncmp(text, "clock=", 6) != 0) return false;
-  unsigned long long rate = 0;
-  if (!ParseNumber(text + 6, 1, 1000, &rate)) return false;
-  p->Sync = 1;
-  p->Rate = static_cast<int32_t>(rate);
+  int32_t rate = 0;
+  if (!ReadNumber(text + 6, NumberForm::Digits, 1, 1000, &rate)) return false;
+  p->Sync = ValueOf(SyncMode::CLOCK);
+  p->Rate = rate;
   return true;
 }
 
 // Takes the value of one option; false when the value is not one it accepts.
 bool TakeValue(int id, const char* value, StartOptions* o) {
   SettingsPresets& p = o->presets;
-  unsigned long long number = 0;
-  int32_t xRes = 0;
   switch (id) {
     case OPT_WINDOWED:
     case OPT_FULLSCREEN:
@@ -155,22 +127,25 @@ bool TakeValue(int id, const char* value, StartOptions* o) {
         p.FullScreen = 0;
         return true;
       }
-      if (!ParseWindowSize(value, &xRes)) return false;
-      p.XRes = xRes;
+      if (!PresetChoice(value, kWindowSizeTable, &p.XRes)) return false;
       p.FullScreen = id == OPT_FULLSCREEN ? 1 : 0;
       return true;
-    case OPT_DETAIL: return ParseWord(value, {{"low", 0}, {"medium", 1}, {"high", 2}}, &p.Detail);
-    case OPT_SPEED:
-      if (!ParseNumber(value, 1, 4, &number)) return false;
-      p.Speed = static_cast<int32_t>(number);
+    case OPT_DETAIL: return PresetChoice(value, kDetailTable, &p.Detail);
+    case OPT_SPEED: {
+      int32_t speed = 0;
+      if (!ReadNumber(value, NumberForm::Digits, 1, 4, &speed)) return false;
+      p.Speed = speed;
       return true;
-    case OPT_STEER: return ParseWord(value, {{"linear", 1}, {"curved", 2}}, &p.Steer);
+    }
+    case OPT_STEER: return PresetChoice(value, kSteerTable, &p.Steer);
     case OPT_SYNC: return ParseSync(value, &p);
-    case OPT_FILTER: return ParseWord(value, {{"nearest", 1}, {"linear", 2}}, &p.Filter);
-    case OPT_SEED:
-      if (!ParseNumber(value, 0, 4294967295ull, &number)) return false;
-      o->seed = static_cast<uint32_t>(number);
+    case OPT_FILTER: return PresetChoice(value, kFilterTable, &p.Filter);
+    case OPT_SEED: {
+      uint32_t seed = 0;
+      if (!ReadNumber(value, NumberForm::Digits, 0, UINT32_MAX, &seed)) return false;
+      o->seed = seed;
       return true;
+    }
     case OPT_CONFIG:
       o->configFile = value;
       return *value != '\0';
@@ -209,15 +184,10 @@ std::string RefusedLongOption(const char* argument) {
 
 }  // namespace
 
-bool ParseNumber(const char* text, unsigned long long low, unsigned long long high,
-                 unsigned long long* value) {
-  if (text[0] < '0' || text[0] > '9') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-  *value = v;
-  return true;
+bool PresetChoice(const char* word, const ChoiceTable& table, std::optional<int32_t>* preset) {
+  const Choice* choice = table.Find(&Choice::option, word);
+  if (choice != nullptr) *preset = choice->value;
+  return choice != nullptr;
 }
 
 void SettingsPresets::ApplyTo(Settings& s) const {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "zoom/choices.h"
 
 // Settings given on the command line; each one replaces what the settings file said, for
 // this run (and for "save settings", which writes what is in force).
@@ -52,10 +53,9 @@ enum class CommandLineOutcome { Run, Help, Version, Bad };
 CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options,
                                     std::string* error);
 
-// A decimal number of digits only (no sign, no blank), within [low, high]; both command
-// lines read their numbers with it.
-bool ParseNumber(const char* text, unsigned long long low, unsigned long long high,
-                 unsigned long long* value);
+// A choice by its command-line word into *preset; false for a word the table does not hold.
+// Both command lines read their choices with it.
+bool PresetChoice(const char* word, const ChoiceTable& table, std::optional<int32_t>* preset);
 
 // The --help text, the same words as the README and the manual page.
 const char* UsageText();

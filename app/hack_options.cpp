@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "zoom/modes.h"
+#include "zoom/choices.h"
 
 namespace {
 
@@ -15,42 +15,26 @@ const char* OptionName(const char* word) {
   return word[1] == '-' ? word + 2 : word + 1;
 }
 
-bool Pick(const char* text, const char* const* names, int count, int* index) {
-  for (int i = 0; i < count; ++i) {
-    if (std::strcmp(text, names[i]) == 0) {
-      *index = i;
-      return true;
-    }
-  }
-  return false;
+bool ParseNumber(const char* text, int64_t low, int64_t high, std::optional<int32_t>* member) {
+  int32_t number = 0;
+  if (!ReadNumber(text, NumberForm::Digits, low, high, &number)) return false;
+  *member = number;
+  return true;
 }
 
 // One option with its value; false when the value is bad.
 bool TakeValue(const std::string& name, const char* value, StartOptions* options) {
-  unsigned long long number = 0;
-  int index = 0;
-  static const char* const kDetails[] = {"low", "medium", "high"};
-  static const char* const kSteers[] = {"linear", "curved"};
-  static const char* const kFilters[] = {"nearest", "linear"};
+  SettingsPresets& p = options->presets;
   if (name == "window-id") return ParseWindowId(value, &options->hostWindow);
-  if (name == "speed") {
-    if (!ParseNumber(value, 1, 4, &number)) return false;
-    options->presets.Speed = static_cast<int32_t>(number);
-  } else if (name == "detail") {
-    if (!Pick(value, kDetails, 3, &index)) return false;
-    options->presets.Detail = index;
-  } else if (name == "steer") {
-    if (!Pick(value, kSteers, 2, &index)) return false;
-    options->presets.Steer = index + 1;  // linear 1, curved 2
-  } else if (name == "filter") {
-    if (!Pick(value, kFilters, 2, &index)) return false;
-    options->presets.Filter = index + 1;  // nearest 1, linear 2
-  } else if (name == "rate") {
-    if (!ParseNumber(value, 1, 1000, &number)) return false;
-    options->presets.Rate = static_cast<int32_t>(number);
-  } else if (name == "seed") {
-    if (!ParseNumber(value, 0, 4294967295ull, &number)) return false;
-    options->seed = static_cast<uint32_t>(number);
+  if (name == "speed") return ParseNumber(value, 1, 4, &p.Speed);
+  if (name == "detail") return PresetChoice(value, kDetailTable, &p.Detail);
+  if (name == "steer") return PresetChoice(value, kSteerTable, &p.Steer);
+  if (name == "filter") return PresetChoice(value, kFilterTable, &p.Filter);
+  if (name == "rate") return ParseNumber(value, 1, 1000, &p.Rate);
+  if (name == "seed") {
+    uint32_t seed = 0;
+    if (!ReadNumber(value, NumberForm::Digits, 0, UINT32_MAX, &seed)) return false;
+    options->seed = seed;
   } else if (name == "log") {
     if (*value == '\0') return false;
     options->logFile = value;
@@ -104,7 +88,7 @@ CommandLineOutcome ParseHackCommandLine(int argc, char** argv, const char* scree
   options->noGuide = true;
   options->autopilot = true;
   // A hack spends its time asleep: clock pacing at 30 Hz unless the dialog says otherwise.
-  options->presets.Sync = static_cast<int32_t>(SyncMode::CLOCK);
+  options->presets.Sync = ValueOf(SyncMode::CLOCK);
   options->presets.Rate = 30;
   options->noLog = true;
   bool root = false, windowGiven = false;

@@ -88,11 +88,6 @@ void HoldOffScreenSaver(bool hold);
 // engine aims at the client centre, whatever the pointer does.
 void LendWindowToZoomer();
 
-// Client size for an XRes value: 800 and 1024 are their own, anything else is 640.
-void ClientSizeFor(int xRes, int* width, int* height);
-// Picture size for a detail level: MEDIUM 1024x768, HIGH 1280x1024, anything else 768x512.
-void PictureSizeFor(int detail, int* width, int* height);
-
 // Everything the shell keeps for a run back to what it is before one starts: the settings,
 // the click point, the files, the options' presets, the failure and screen-saver flags.
 // Every run starts here, so that nothing of an earlier run in the same process steers it.

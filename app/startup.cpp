@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/window_replay.h"
+#include "zoom/choices.h"
 #include "diag/error_record.h"
 #include "diag/log.h"
 #include "diag/system_report.h"
@@ -72,8 +73,8 @@ void FollowReplay() {
   }
   if (!replay.Active()) return;
   settings.Speed = static_cast<int32_t>(zoomer.speed);
-  settings.Steer = static_cast<int32_t>(zoomer.steer);
-  settings.Filter = static_cast<int32_t>(zoomer.filter);
+  settings.Steer = ValueOf(zoomer.steer);
+  settings.Filter = ValueOf(zoomer.filter);
 }
 
 // The screen saver's window is to be filled: a window wider than the picture shows (a 16:9
@@ -126,10 +127,10 @@ class ShutdownGuard {
 void SetDefaults(Settings& s) {
   s.Speed = 2;
   s.Rate = 60;
-  s.Steer = static_cast<int>(SteerMode::LINEAR);
-  s.Sync = static_cast<int>(SyncMode::CLOCK);
-  s.Filter = static_cast<int>(FilterMode::NEAREST);
-  s.Detail = static_cast<int>(DetailLevel::LOW);
+  s.Steer = ValueOf(SteerMode::LINEAR);
+  s.Sync = ValueOf(SyncMode::CLOCK);
+  s.Filter = ValueOf(FilterMode::NEAREST);
+  s.Detail = ValueOf(DetailLevel::LOW);
   s.XRes = 640;
   s.FullScreen = 0;
   s.DoubleBuffer = 1;
@@ -220,27 +221,11 @@ void LendWindowToZoomer() {
   RecordBeforeFrame();
 }
 
-void ClientSizeFor(int xRes, int* width, int* height) {
-  switch (xRes) {
-    case 800: *width = 800; *height = 600; break;
-    case 1024: *width = 1024; *height = 768; break;
-    default: *width = 640; *height = 480; break;
-  }
-}
-
-void PictureSizeFor(int detail, int* width, int* height) {
-  switch (detail) {
-    case 1: *width = 1024; *height = 768; break;
-    case 2: *width = 1280; *height = 1024; break;
-    default: *width = 768; *height = 512; break;
-  }
-}
-
 bool SetDisplayMode(const Settings& s) {
   // The engine's textures go while the old context is still current.
   zoomer.Destroy();
   int width = 0, height = 0;
-  ClientSizeFor(s.XRes, &width, &height);
+  WindowSizeFor(s.XRes, &width, &height);
   const PIXELFORMATDESCRIPTOR request = PixelFormatRequest(s);
   glwindow.SetPixelFormatRequest(&request);
   if (hackMode) {
@@ -280,8 +265,8 @@ bool CreateZoomer(const Settings& s) {
   autopilot = Autopilot{};
   zoomer.SetImage(&picture);
   int windowWidth = 0, windowHeight = 0, pictureWidth = 0, pictureHeight = 0;
-  ClientSizeFor(s.XRes, &windowWidth, &windowHeight);
-  PictureSizeFor(s.Detail, &pictureWidth, &pictureHeight);
+  WindowSizeFor(s.XRes, &windowWidth, &windowHeight);
+  DetailPictureSize(s.Detail, &pictureWidth, &pictureHeight);
   if (!zoomer.Create(windowWidth, windowHeight, pictureWidth, pictureHeight)) {
     ShowFailure(glwindow.hWnd, "Zoomer::Create() failure", "zoomscape error");
     return false;

@@ -13,6 +13,7 @@
 #include "app/shell.h"
 #include "diag/error_record.h"
 #include "diag/log.h"
+#include "zoom/choices.h"
 
 Settings settings;
 HMENU popupMenu = nullptr;
@@ -68,22 +69,22 @@ void SetClock(int rate) {
   zoomer.SetClockRate(static_cast<float>(rate));
   zoomer.SetSync(SyncMode::CLOCK);
   settings.Rate = rate;
-  settings.Sync = static_cast<int>(SyncMode::CLOCK);
+  settings.Sync = ValueOf(SyncMode::CLOCK);
 }
 
 void SetSync(SyncMode mode) {
   zoomer.SetSync(mode);
-  settings.Sync = static_cast<int>(mode);
+  settings.Sync = ValueOf(mode);
 }
 
 void SetSteer(SteerMode mode) {
   zoomer.SetSteer(mode);
-  settings.Steer = static_cast<int>(mode);
+  settings.Steer = ValueOf(mode);
 }
 
 void SetFilter(FilterMode mode) {
   zoomer.SetFilter(mode);
-  settings.Filter = static_cast<int>(mode);
+  settings.Filter = ValueOf(mode);
 }
 
 // The width saved as XRes: the window's client width; over the desktop fullscreen, the
@@ -92,7 +93,7 @@ void SetFilter(FilterMode mode) {
 int SavedWidth() {
   if (!glwindow.desktopFullScreen && !glwindow.fullScreen) return glwindow.width;
   int width = 0, height = 0;
-  ClientSizeFor(settings.XRes, &width, &height);
+  WindowSizeFor(settings.XRes, &width, &height);
   return width;
 }
 
@@ -114,7 +115,7 @@ void SaveSettings() {
 // another size than the one asked for, that size is in force (and no item may have it).
 bool FullScreenItemInForce(const Settings& s, int width, int height) {
   int askedWidth = 0, askedHeight = 0;
-  ClientSizeFor(s.XRes, &askedWidth, &askedHeight);
+  WindowSizeFor(s.XRes, &askedWidth, &askedHeight);
   const bool replaced = glwindow.fullScreen && (glwindow.screen.width != static_cast<uint32_t>(askedWidth) ||
                                                 glwindow.screen.height != static_cast<uint32_t>(askedHeight));
   if (!replaced) return s.XRes == width;
@@ -144,9 +145,9 @@ bool RunCommand(HWND hWnd, UINT command) {
     case CMD_FULLSCREEN_800: ApplyDisplay(800, 1); break;
     case CMD_FULLSCREEN_1024: ApplyDisplay(1024, 1); break;
     case CMD_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
-    case CMD_DETAIL_LOW: ApplyDetail(0); break;
-    case CMD_DETAIL_MEDIUM: ApplyDetail(1); break;
-    case CMD_DETAIL_HIGH: ApplyDetail(2); break;
+    case CMD_DETAIL_LOW: ApplyDetail(ValueOf(DetailLevel::LOW)); break;
+    case CMD_DETAIL_MEDIUM: ApplyDetail(ValueOf(DetailLevel::MEDIUM)); break;
+    case CMD_DETAIL_HIGH: ApplyDetail(ValueOf(DetailLevel::HIGH)); break;
     case CMD_FILTER_NEAREST: SetFilter(FilterMode::NEAREST); break;
     case CMD_FILTER_LINEAR: SetFilter(FilterMode::LINEAR); break;
     case CMD_HELP: ShowHelp(); break;
@@ -254,22 +255,26 @@ int SyncMenu(HMENU menu, const Settings& s) {
   if (menu == nullptr) return 1;
   Enable(menu, CMD_SLOWER, s.Speed > 1);
   Enable(menu, CMD_FASTER, s.Speed < 4);
-  Check(menu, CMD_STEER_LINEAR, s.Steer == 1);
-  Check(menu, CMD_STEER_CURVED, s.Steer == 2);
-  Check(menu, CMD_SYNC_NONE, s.Sync == 0);
-  Check(menu, CMD_SYNC_CHRONO, s.Sync == 2);
-  Check(menu, CMD_SYNC_VBLANK, s.Sync == 3);
-  const int rates[] = {40, 60, 80, 100, 120};
-  for (UINT i = 0; i < 5; ++i) Check(menu, CMD_CLOCK_40 + i, s.Sync == 1 && s.Rate == rates[i]);
-  const int widths[] = {640, 800, 1024};
-  const int heights[] = {480, 600, 768};
-  for (UINT i = 0; i < 3; ++i) {
-    Check(menu, CMD_WINDOWED_640 + 2 * i, s.FullScreen == 0 && s.XRes == widths[i]);
-    Check(menu, CMD_FULLSCREEN_640 + 2 * i, s.FullScreen != 0 && FullScreenItemInForce(s, widths[i], heights[i]));
+  Check(menu, CMD_STEER_LINEAR, s.Steer == ValueOf(SteerMode::LINEAR));
+  Check(menu, CMD_STEER_CURVED, s.Steer == ValueOf(SteerMode::CURVED));
+  Check(menu, CMD_SYNC_NONE, s.Sync == ValueOf(SyncMode::NONE));
+  Check(menu, CMD_SYNC_CHRONO, s.Sync == ValueOf(SyncMode::CHRONO));
+  Check(menu, CMD_SYNC_VBLANK, s.Sync == ValueOf(SyncMode::VBLANK));
+  for (UINT i = 0; i < kClockRateTable.size(); ++i) {
+    const bool clock = s.Sync == ValueOf(SyncMode::CLOCK);
+    Check(menu, CMD_CLOCK_40 + i, clock && s.Rate == kClockRates[i].value);
   }
-  for (UINT i = 0; i < 3; ++i) Check(menu, CMD_DETAIL_LOW + 2 * i, s.Detail == static_cast<int>(i));
-  Check(menu, CMD_FILTER_NEAREST, s.Filter == 1);
-  Check(menu, CMD_FILTER_LINEAR, s.Filter == 2);
+  for (UINT i = 0; i < kWindowSizeTable.size(); ++i) {
+    const Choice& size = kWindowSizes[i];
+    Check(menu, CMD_WINDOWED_640 + 2 * i, s.FullScreen == 0 && s.XRes == size.value);
+    Check(menu, CMD_FULLSCREEN_640 + 2 * i,
+          s.FullScreen != 0 && FullScreenItemInForce(s, size.width, size.height));
+  }
+  for (UINT i = 0; i < kDetailTable.size(); ++i) {
+    Check(menu, CMD_DETAIL_LOW + 2 * i, s.Detail == kDetailChoices[i].value);
+  }
+  Check(menu, CMD_FILTER_NEAREST, s.Filter == ValueOf(FilterMode::NEAREST));
+  Check(menu, CMD_FILTER_LINEAR, s.Filter == ValueOf(FilterMode::LINEAR));
   return 1;
 }
 
@@ -306,7 +311,7 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
 void ToggleDesktopFullScreen() {
   if (glwindow.desktopFullScreen) {
     int width = 0, height = 0;
-    ClientSizeFor(settings.XRes, &width, &height);
+    WindowSizeFor(settings.XRes, &width, &height);
     glwindow.Windowed(width, height);
   } else if (glwindow.fullScreen) {
     // Out of a fullscreen mode F11 goes back to the window, as the menu's windowed entry.

@@ -5,15 +5,16 @@
 #include <fstream>
 
 #include "diag/debug_console.h"
+#include "zoom/choices.h"
 #include "zoom/zoomer.h"
 
 namespace {
 
 // The detail level that gives a picture size, or -1 for a size the window never uses.
 int DetailFor(int width, int height) {
-  if (width == 768 && height == 512) return 0;
-  if (width == 1024 && height == 768) return 1;
-  if (width == 1280 && height == 1024) return 2;
+  for (const Choice& level : kDetailChoices) {
+    if (width == level.width && height == level.height) return level.value;
+  }
   return -1;
 }
 
@@ -67,9 +68,9 @@ void WindowReplay::Preset(Settings* s) const {
   s->Detail = DetailFor(f.pictureWidth, f.pictureHeight);
   // A window of one of the menu's sizes is made again; any other size (a window dragged
   // larger, the desktop's fullscreen) is the user's to choose, and the plane fits it.
-  for (int width : {640, 800, 1024}) {
-    if (f.windowWidth == width && f.windowHeight == width * 3 / 4) {
-      s->XRes = width;
+  for (const Choice& size : kWindowSizes) {
+    if (f.windowWidth == size.width && f.windowHeight == size.height) {
+      s->XRes = size.value;
       s->FullScreen = 0;
     }
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "flight/flight_file.h"
+#include "zoom/choices.h"
 
 namespace {
 
@@ -29,18 +30,9 @@ bool SplitWords(std::string_view line, Words* words) {
   }
 }
 
-// Plain decimal: digits only, no sign, no leading zero (but "0"), at most `max`.
+// Plain decimal as the writer puts it down: no sign, no leading zero (but "0"), at most `max`.
 bool ParseNumber(std::string_view word, uint64_t max, uint64_t* value) {
-  if (word.empty() || word.size() > 10) return false;
-  if (word.size() > 1 && word[0] == '0') return false;
-  uint64_t v = 0;
-  for (const char c : word) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (v > max) return false;
-  *value = v;
-  return true;
+  return ReadNumber(word, NumberForm::Canonical, 0, static_cast<int64_t>(max), value);
 }
 
 bool ParseSize(std::string_view word, int low, bool even, int* width, int* height) {
@@ -78,17 +70,15 @@ bool ParseHash(std::string_view word, uint64_t* hash) {
 }
 
 bool ParseSteer(std::string_view word, SteerMode* mode) {
-  if (word == "linear") *mode = SteerMode::LINEAR;
-  else if (word == "curved") *mode = SteerMode::CURVED;
-  else return false;
-  return true;
+  const Choice* steer = kSteerTable.Find(&Choice::flight, word);
+  if (steer != nullptr) *mode = static_cast<SteerMode>(steer->value);
+  return steer != nullptr;
 }
 
 bool ParseFilter(std::string_view word, FilterMode* mode) {
-  if (word == "nearest") *mode = FilterMode::NEAREST;
-  else if (word == "linear") *mode = FilterMode::LINEAR;
-  else return false;
-  return true;
+  const Choice* filter = kFilterTable.Find(&Choice::flight, word);
+  if (filter != nullptr) *mode = static_cast<FilterMode>(filter->value);
+  return filter != nullptr;
 }
 
 std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
@@ -230,10 +220,10 @@ bool Reader::Segment() {
   }
   s.speed = static_cast<uint32_t>(value);
   if (!ParseSteer(words[10], &s.steer)) {
-    return Fail("steer " + Quoted(words[10]) + " must be linear or curved");
+    return Fail("steer " + Quoted(words[10]) + " must be " + kSteerTable.Words(&Choice::flight));
   }
   if (!ParseFilter(words[12], &s.filter)) {
-    return Fail("filter " + Quoted(words[12]) + " must be nearest or linear");
+    return Fail("filter " + Quoted(words[12]) + " must be " + kFilterTable.Words(&Choice::flight));
   }
   if (!Number(14, "grown", kFlightMaxGrown, &value)) return false;
   s.grown = static_cast<uint32_t>(value);
@@ -314,13 +304,15 @@ bool Reader::Change() {
     e.a = static_cast<int32_t>(speed);
   } else if (what == "steer") {
     SteerMode mode{};
-    if (!ParseSteer(value, &mode)) return Fail("steer " + Quoted(value) + " must be linear or curved");
+    if (!ParseSteer(value, &mode)) {
+      return Fail("steer " + Quoted(value) + " must be " + kSteerTable.Words(&Choice::flight));
+    }
     e.kind = FlightEvent::Kind::Steer;
     e.a = static_cast<int32_t>(mode);
   } else if (what == "filter") {
     FilterMode mode{};
     if (!ParseFilter(value, &mode)) {
-      return Fail("filter " + Quoted(value) + " must be nearest or linear");
+      return Fail("filter " + Quoted(value) + " must be " + kFilterTable.Words(&Choice::flight));
     }
     e.kind = FlightEvent::Kind::Filter;
     e.a = static_cast<int32_t>(mode);

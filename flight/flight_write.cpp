@@ -5,12 +5,17 @@
 #include <string>
 
 #include "flight/flight_file.h"
+#include "zoom/choices.h"
 
 namespace {
 
-const char* SteerWord(SteerMode mode) { return mode == SteerMode::CURVED ? "curved" : "linear"; }
+const char* SteerWord(SteerMode mode) {
+  const Choice* steer = kSteerTable.Find(ValueOf(mode));
+  return steer != nullptr ? steer->flight : kSteerChoices[0].flight;
+}
 const char* FilterWord(FilterMode mode) {
-  return mode == FilterMode::LINEAR ? "linear" : "nearest";
+  const Choice* filter = kFilterTable.Find(ValueOf(mode));
+  return filter != nullptr ? filter->flight : kFilterChoices[0].flight;
 }
 
 std::string Size(int width, int height) {

@@ -7,44 +7,9 @@
 #include <cstring>
 #include <limits>
 
+#include "zoom/choices.h"
+
 namespace {
-
-bool ParseUnsigned(const char* text, uint64_t low, uint64_t high, uint32_t* value) {
-  if (text == nullptr || *text < '0' || *text > '9') return false;  // no sign, no blank
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-  *value = static_cast<uint32_t>(v);
-  return true;
-}
-
-bool ParseSigned(const std::string& text, int32_t* value) {
-  if (text.empty() || text[0] == ' ' || text[0] == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < std::numeric_limits<int32_t>::min() ||
-      v > std::numeric_limits<int32_t>::max()) {
-    return false;
-  }
-  *value = static_cast<int32_t>(v);
-  return true;
-}
-
-bool ParseSize(const char* text, uint32_t* width, uint32_t* height) {
-  const char* x = std::strchr(text, 'x');
-  if (x == nullptr) return false;
-  const std::string w(text, x);
-  return ParseUnsigned(w.c_str(), 0, 4294967295u, width) &&
-         ParseUnsigned(x + 1, 0, 4294967295u, height);
-}
-
-bool ParseFocus(const char* text, int32_t* x, int32_t* y) {
-  const char* comma = std::strchr(text, ',');
-  if (comma == nullptr) return false;
-  return ParseSigned(std::string(text, comma), x) && ParseSigned(comma + 1, y);
-}
 
 uint64_t MachineMemory() {
   const long pages = sysconf(_SC_PHYS_PAGES);
@@ -61,19 +26,16 @@ bool TakeStill(const std::string& name, const char* value, RenderArguments* a,
   if (const OutputKind* output = FindOutput(name, OutputMode::Still)) {
     ok = s.outputs.Set(output, value);
   } else if (name == "--detail") {
-    const std::string level = value;
-    if (level == "low") {
-      s.width = 768, s.height = 512, a->zoom.detail = 0;
-    } else if (level == "medium") {
-      s.width = 1024, s.height = 768, a->zoom.detail = 1;
-    } else if (level == "high") {
-      s.width = 1280, s.height = 1024, a->zoom.detail = 2;
-    } else {
-      ok = false;
+    const Choice* level = kDetailTable.Find(&Choice::option, value);
+    ok = level != nullptr;
+    if (ok) {
+      s.width = static_cast<uint32_t>(level->width);
+      s.height = static_cast<uint32_t>(level->height);
+      a->zoom.detail = level->value;
     }
     a->sizeGiven = false;
   } else if (name == "--size") {
-    ok = ParseSize(value, &s.width, &s.height);
+    ok = ReadNumberPair(value, 'x', NumberForm::Digits, 0, UINT32_MAX, &s.width, &s.height);
     if (ok && (s.width < 4 || s.height < 4 || s.width % 2 != 0 || s.height % 2 != 0)) {
       *error = std::string("bad value for --size: ") + value +
                " (width and height must be even and at least 4)";
@@ -81,17 +43,17 @@ bool TakeStill(const std::string& name, const char* value, RenderArguments* a,
     }
     a->sizeGiven = true;
   } else if (name == "--seed") {
-    ok = ParseUnsigned(value, 0, 4294967295u, &s.seed);
+    ok = ReadNumber(value, NumberForm::Digits, 0, UINT32_MAX, &s.seed);
     s.seedGiven = ok;
     a->zoom.seed = s.seed;
     a->zoom.seedGiven = ok;
   } else if (name == "--cycles") {
-    ok = ParseUnsigned(value, 0, 4294967295u, &s.cycles);
+    ok = ReadNumber(value, NumberForm::Digits, 0, UINT32_MAX, &s.cycles);
   } else if (name == "--focus") {
-    ok = ParseFocus(value, &s.focusX, &s.focusY);
+    ok = ReadNumberPair(value, ',', NumberForm::Signed, INT32_MIN, INT32_MAX, &s.focusX, &s.focusY);
     s.focusGiven = ok;
   } else if (name == "--strip") {
-    ok = ParseUnsigned(value, 1, 4294967295u, &s.strip);
+    ok = ReadNumber(value, NumberForm::Digits, 1, UINT32_MAX, &s.strip);
   }
   if (!ok) *error = "bad value for " + name + ": " + value;
   return ok;

@@ -1,22 +1,10 @@
 #include "tools/render/replay_options.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
-#include "tools/render/zoom_options.h"
+#include "zoom/choices.h"
 
 namespace {
-
-bool ParseCycle(const char* text, uint32_t* value) {
-  if (text == nullptr || *text < '0' || *text > '9') return false;  // no sign, no blank
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v > 4294967295ull) return false;
-  *value = static_cast<uint32_t>(v);
-  return true;
-}
 
 // Options of the other modes that a flight decides.
 bool SetByTheFlight(const std::string& name) {
@@ -39,10 +27,11 @@ bool TakeValue(const std::string& name, const char* value, ReplayOptions* o) {
   }
   if (name == "--window") {
     o->windowGiven = true;
-    return ParsePair(value, 'x', 16, 8192, &o->windowWidth, &o->windowHeight);
+    return ReadNumberPair(value, 'x', NumberForm::Digits, 16, 8192, &o->windowWidth,
+                          &o->windowHeight);
   }
-  if (name == "--from-cycle") return ParseCycle(value, &o->fromCycle);
-  return ParseCycle(value, &o->toCycle);  // --to-cycle
+  uint32_t* cycle = name == "--from-cycle" ? &o->fromCycle : &o->toCycle;
+  return ReadNumber(value, NumberForm::Digits, 0, UINT32_MAX, cycle);
 }
 
 bool TakesValue(const std::string& name) {

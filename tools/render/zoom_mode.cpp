@@ -10,6 +10,7 @@
 #include "tools/render/offscreen_window.h"
 #include "tools/render/progress.h"
 #include "zoom/autopilot.h"
+#include "zoom/choices.h"
 #include "zoom/zoomer.h"
 
 namespace {

@@ -9,24 +9,7 @@
 #include <sstream>
 
 #include "tools/render/frame_sink.h"
-
-bool ParseInt(const char* text, long low, long high, int* value) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-  *value = static_cast<int>(v);
-  return true;
-}
-
-bool ParsePair(const char* text, char separator, long low, long high, int* a, int* b) {
-  if (text == nullptr) return false;
-  const char* split = std::strchr(text, separator);
-  if (split == nullptr) return false;
-  const std::string first(text, split);
-  return ParseInt(first.c_str(), low, high, a) && ParseInt(split + 1, low, high, b);
-}
+#include "zoom/choices.h"
 
 namespace {
 
@@ -98,14 +81,6 @@ uint64_t ZoomModeBytes(const ZoomModeOptions& options) {
   return bytes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bytes);
 }
 
-void DetailPictureSize(int detail, int* width, int* height) {
-  switch (detail) {
-    case 1: *width = 1024; *height = 768; break;
-    case 2: *width = 1280; *height = 1024; break;
-    default: *width = 768; *height = 512; break;
-  }
-}
-
 ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* options,
                           std::string* error) {
   const std::string name = argv[*i];
@@ -130,27 +105,28 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
   if (output != nullptr) {
     ok = options->outputs.Set(output, value);
   } else if (name == "--frames") {
-    ok = ParseInt(value, 1, 100000000, &options->frames);
+    ok = ReadNumber(value, NumberForm::Digits, 1, 100000000, &options->frames);
   } else if (name == "--window") {
-    ok = ParsePair(value, 'x', 16, 8192, &options->windowWidth, &options->windowHeight);
+    ok = ReadNumberPair(value, 'x', NumberForm::Digits, 16, 8192, &options->windowWidth,
+                        &options->windowHeight);
   } else if (name == "--cursor") {
-    ok = ParsePair(value, ',', -100000, 100000, &options->cursorX, &options->cursorY);
+    ok = ReadNumberPair(value, ',', NumberForm::Signed, -100000, 100000, &options->cursorX,
+                        &options->cursorY);
     options->cursorGiven = ok;
   } else if (name == "--path") {
     options->pathFile = value;
   } else if (name == "--speed") {
-    int speed = 0;
-    ok = ParseInt(value, 1, 4, &speed);
-    options->speed = static_cast<uint32_t>(speed);
+    ok = ReadNumber(value, NumberForm::Digits, 1, 4, &options->speed);
   } else if (name == "--steer") {
-    ok = std::strcmp(value, "linear") == 0 || std::strcmp(value, "curved") == 0;
-    options->steer = std::strcmp(value, "curved") == 0 ? SteerMode::CURVED : SteerMode::LINEAR;
+    const Choice* steer = kSteerTable.Find(&Choice::option, value);
+    ok = steer != nullptr;
+    if (ok) options->steer = static_cast<SteerMode>(steer->value);
   } else if (name == "--filter") {
-    ok = std::strcmp(value, "nearest") == 0 || std::strcmp(value, "linear") == 0;
-    options->filter =
-        std::strcmp(value, "linear") == 0 ? FilterMode::LINEAR : FilterMode::NEAREST;
+    const Choice* filter = kFilterTable.Find(&Choice::option, value);
+    ok = filter != nullptr;
+    if (ok) options->filter = static_cast<FilterMode>(filter->value);
   } else if (name == "--threads") {
-    ok = ParseInt(value, 1, 64, &options->threads);
+    ok = ReadNumber(value, NumberForm::Digits, 1, 64, &options->threads);
   }
   if (!ok) {
     *error = "bad value for " + name + ": " + value;

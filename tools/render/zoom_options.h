@@ -14,7 +14,7 @@ struct ZoomModeOptions {
   int frames = 0;  // frames to write; the mode runs when this is given
   int windowWidth = 640;
   int windowHeight = 480;
-  int detail = 0;  // 0 low (768x512), 1 medium (1024x768), 2 high (1280x1024)
+  int detail = 0;  // a DetailLevel, whose picture size kDetailChoices gives
   uint32_t pictureWidth = 0;  // --size instead of the detail's; 0 when not given
   uint32_t pictureHeight = 0;
   bool seedGiven = false;  // otherwise the current time, shown with the progress
@@ -51,14 +51,6 @@ bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* p
 // The usage lines of the zoom options, for the renderer's help text.
 std::string ZoomModeUsage();
 
-// The picture size of a detail level (0 low, 1 medium, 2 high).
-void DetailPictureSize(int detail, int* width, int* height);
-
 // Bytes a zoom at these sizes needs at most: both HSV pictures, the display picture, both
 // texture sets, the frame buffers of the context and of the writers. Saturates.
 uint64_t ZoomModeBytes(const ZoomModeOptions& options);
-
-// A decimal integer within [low, high], the whole text; false otherwise.
-bool ParseInt(const char* text, long low, long high, int* value);
-// "AxB" or "A,B": two integers within [low, high] around one separator character.
-bool ParsePair(const char* text, char separator, long low, long high, int* a, int* b);

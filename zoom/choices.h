@@ -1,0 +1,171 @@
+#pragma once
+// Each kind of the user's choices as one table: every value with the word each place writes
+// for it, so that the settings file, the command lines (the window's, the screen saver's and
+// the renderer's), the flight files and the menu read and write the same words, and a new
+// value is one line. Beside them the one reader of the numbers those places hold.
+// Header-only: the fuzzers build the file readers from their own sources alone.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "zoom/modes.h"
+
+// The members of the settings record are plain 32-bit numbers; these name their values.
+constexpr int32_t ValueOf(SyncMode m) { return static_cast<int32_t>(m); }
+constexpr int32_t ValueOf(SteerMode m) { return static_cast<int32_t>(m); }
+constexpr int32_t ValueOf(FilterMode m) { return static_cast<int32_t>(m); }
+constexpr int32_t ValueOf(DetailLevel d) { return static_cast<int32_t>(d); }
+
+struct Choice {
+  int32_t value;
+  const char* config;  // the settings file; null where the file writes the number
+  const char* option;  // the command lines
+  const char* flight;  // flight files; null where a flight does not hold the choice
+  const char* menu;    // the menu item's text
+  int width = 0;       // sizes: a detail level's picture, a window size's client area
+  int height = 0;
+};
+
+// The entries of one kind, and its words by place.
+class ChoiceTable {
+ public:
+  using Place = const char* Choice::*;
+  template <size_t N>
+  constexpr ChoiceTable(const Choice (&entries)[N]) : first(entries), count(N) {}
+
+  constexpr const Choice* begin() const { return first; }
+  constexpr const Choice* end() const { return first + count; }
+  constexpr size_t size() const { return count; }
+  constexpr const Choice& operator[](size_t i) const { return first[i]; }
+
+  // The entry of that value; null for a value no entry has.
+  const Choice* Find(int32_t value) const {
+    for (const Choice& c : *this) {
+      if (c.value == value) return &c;
+    }
+    return nullptr;
+  }
+  // The entry whose word in `place` is `word`, whole and case-sensitive; null for none.
+  const Choice* Find(Place place, std::string_view word) const {
+    for (const Choice& c : *this) {
+      if (c.*place != nullptr && word == c.*place) return &c;
+    }
+    return nullptr;
+  }
+  // The words of a place as a sentence names them: "linear or curved".
+  std::string Words(Place place) const {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+      if (i > 0) text += i + 1 == count ? " or " : ", ";
+      text += first[i].*place;
+    }
+    return text;
+  }
+
+ private:
+  const Choice* first;
+  size_t count;
+};
+
+inline constexpr Choice kSteerChoices[] = {
+    {ValueOf(SteerMode::LINEAR), "LINEAR", "linear", "linear", "linear"},
+    {ValueOf(SteerMode::CURVED), "CURVED", "curved", "curved", "curved"},
+};
+inline constexpr Choice kSyncChoices[] = {
+    {ValueOf(SyncMode::NONE), "NONE", "none", nullptr, "none"},
+    {ValueOf(SyncMode::CLOCK), "CLOCK", "clock", nullptr, "clock"},
+    {ValueOf(SyncMode::CHRONO), "CHRONO", "chrono", nullptr, "chrono"},
+    {ValueOf(SyncMode::VBLANK), "VBLANK", "vblank", nullptr, "vblank"},
+};
+inline constexpr Choice kFilterChoices[] = {
+    {ValueOf(FilterMode::NEAREST), "NEAREST", "nearest", "nearest", "nearest"},
+    {ValueOf(FilterMode::LINEAR), "LINEAR", "linear", "linear", "linear"},
+};
+// Flights hold the picture's size instead of its level.
+inline constexpr Choice kDetailChoices[] = {
+    {ValueOf(DetailLevel::LOW), "LOW", "low", nullptr, "low", 768, 512},
+    {ValueOf(DetailLevel::MEDIUM), "MEDIUM", "medium", nullptr, "medium", 1024, 768},
+    {ValueOf(DetailLevel::HIGH), "HIGH", "high", nullptr, "high", 1280, 1024},
+};
+// The window sizes, by the width the settings keep (XRes); fullscreen offers the same.
+inline constexpr Choice kWindowSizes[] = {
+    {640, nullptr, "640x480", nullptr, " 640 x 480 ", 640, 480},
+    {800, nullptr, "800x600", nullptr, " 800 x 600 ", 800, 600},
+    {1024, nullptr, "1024x768", nullptr, "1024 x 768 ", 1024, 768},
+};
+// The rates the menu offers for clock pacing, in Hz.
+inline constexpr Choice kClockRates[] = {
+    {40, nullptr, nullptr, nullptr, " 40 Hz"},  {60, nullptr, nullptr, nullptr, " 60 Hz"},
+    {80, nullptr, nullptr, nullptr, " 80 Hz"},  {100, nullptr, nullptr, nullptr, "100 Hz"},
+    {120, nullptr, nullptr, nullptr, "120 Hz"},
+};
+
+inline constexpr ChoiceTable kSteerTable{kSteerChoices};
+inline constexpr ChoiceTable kSyncTable{kSyncChoices};
+inline constexpr ChoiceTable kFilterTable{kFilterChoices};
+inline constexpr ChoiceTable kDetailTable{kDetailChoices};
+inline constexpr ChoiceTable kWindowSizeTable{kWindowSizes};
+inline constexpr ChoiceTable kClockRateTable{kClockRates};
+
+// A detail level's picture; any value but MEDIUM's and HIGH's gives LOW's.
+inline void DetailPictureSize(int32_t detail, int* width, int* height) {
+  const Choice* level = kDetailTable.Find(detail);
+  if (level == nullptr) level = &kDetailChoices[0];
+  *width = level->width;
+  *height = level->height;
+}
+
+// The client area of a window width (XRes); any width but 800 and 1024 gives 640 x 480.
+inline void WindowSizeFor(int32_t xRes, int* width, int* height) {
+  const Choice* size = kWindowSizeTable.Find(xRes);
+  if (size == nullptr) size = &kWindowSizes[0];
+  *width = size->width;
+  *height = size->height;
+}
+
+// The forms numbers take in the places that hold them.
+enum class NumberForm {
+  Digits,     // digits only, leading zeros too: a command line's value
+  Signed,     // digits after an optional '-': a command line's value that may be negative
+  Canonical,  // digits with no leading zero but "0" itself: a flight file writes each number one way
+};
+
+// A decimal number of that form, the whole text, within [low, high] (which T must hold);
+// false otherwise, and *value is left alone.
+template <typename T>
+bool ReadNumber(std::string_view text, NumberForm form, int64_t low, int64_t high, T* value) {
+  const bool negative = form == NumberForm::Signed && !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.empty()) return false;
+  if (form == NumberForm::Canonical && text.size() > 1 && text[0] == '0') return false;
+  // Past this every number is out of range anyway; stopping there keeps the sum exact.
+  constexpr uint64_t kBeyond = uint64_t{1} << 59;
+  uint64_t v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    if (v < kBeyond) v = v * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (v >= kBeyond) return false;
+  const int64_t signedValue = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  if (signedValue < low || signedValue > high) return false;
+  *value = static_cast<T>(signedValue);
+  return true;
+}
+
+// Two numbers of that form around the first `separator`: "640x480", "-3,5".
+template <typename T>
+bool ReadNumberPair(std::string_view text, char separator, NumberForm form, int64_t low,
+                    int64_t high, T* a, T* b) {
+  const size_t split = text.find(separator);
+  if (split == std::string_view::npos) return false;
+  T first{}, second{};
+  if (!ReadNumber(text.substr(0, split), form, low, high, &first) ||
+      !ReadNumber(text.substr(split + 1), form, low, high, &second)) {
+    return false;
+  }
+  *a = first;
+  *b = second;
+  return true;
+}

@@ -1,0 +1,122 @@
+// The tables of the user's choices and the number reader every file and command line uses.
+#include "zoom/choices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(ChoicesTest, EachKindHasItsValuesAndOneWordPerPlace) {
+  struct Case {
+    const ChoiceTable& table;
+    int32_t value;
+    const char* config;
+    const char* option;
+    const char* menu;
+  };
+  const Case cases[] = {
+      {kSteerTable, 1, "LINEAR", "linear", "linear"},
+      {kSteerTable, 2, "CURVED", "curved", "curved"},
+      {kSyncTable, 0, "NONE", "none", "none"},
+      {kSyncTable, 1, "CLOCK", "clock", "clock"},
+      {kSyncTable, 2, "CHRONO", "chrono", "chrono"},
+      {kSyncTable, 3, "VBLANK", "vblank", "vblank"},
+      {kFilterTable, 1, "NEAREST", "nearest", "nearest"},
+      {kFilterTable, 2, "LINEAR", "linear", "linear"},
+      {kDetailTable, 0, "LOW", "low", "low"},
+      {kDetailTable, 1, "MEDIUM", "medium", "medium"},
+      {kDetailTable, 2, "HIGH", "high", "high"},
+  };
+  for (const Case& c : cases) {
+    const Choice* byValue = c.table.Find(c.value);
+    ASSERT_NE(byValue, nullptr) << c.option;
+    EXPECT_STREQ(byValue->config, c.config);
+    EXPECT_STREQ(byValue->menu, c.menu);
+    EXPECT_EQ(c.table.Find(&Choice::config, c.config), byValue) << c.config;
+    EXPECT_EQ(c.table.Find(&Choice::option, c.option), byValue) << c.option;
+    // Words are whole and case-sensitive in every place.
+    EXPECT_EQ(c.table.Find(&Choice::config, c.option), nullptr) << c.option;
+    EXPECT_EQ(c.table.Find(&Choice::option, std::string(c.option) + "x"), nullptr) << c.option;
+  }
+  EXPECT_EQ(kSteerTable.Find(&Choice::flight, "curved"), kSteerTable.Find(2));
+  EXPECT_EQ(kFilterTable.Find(&Choice::flight, "linear"), kFilterTable.Find(2));
+  EXPECT_EQ(kSteerTable.Words(&Choice::flight), "linear or curved");
+  EXPECT_EQ(kSyncTable.Words(&Choice::config), "NONE, CLOCK, CHRONO or VBLANK");
+}
+
+TEST(ChoicesTest, SizesOfTheDetailLevelsAndTheWindowsWithTheirFallbacks) {
+  struct Case {
+    int32_t value;
+    int width, height;
+  };
+  const Case details[] = {{0, 768, 512}, {1, 1024, 768}, {2, 1280, 1024}, {3, 768, 512}, {-1, 768, 512}};
+  for (const Case& c : details) {
+    int w = 0, h = 0;
+    DetailPictureSize(c.value, &w, &h);
+    EXPECT_EQ(w, c.width) << "detail " << c.value;
+    EXPECT_EQ(h, c.height) << "detail " << c.value;
+  }
+  const Case windows[] = {{640, 640, 480}, {800, 800, 600}, {1024, 1024, 768}, {700, 640, 480}, {0, 640, 480}};
+  for (const Case& c : windows) {
+    int w = 0, h = 0;
+    WindowSizeFor(c.value, &w, &h);
+    EXPECT_EQ(w, c.width) << "XRes " << c.value;
+    EXPECT_EQ(h, c.height) << "XRes " << c.value;
+  }
+  EXPECT_EQ(kWindowSizeTable.Find(&Choice::option, "800x600"), kWindowSizeTable.Find(800));
+  EXPECT_STREQ(kWindowSizeTable.Find(1024)->menu, "1024 x 768 ");
+  EXPECT_STREQ(kClockRateTable.Find(40)->menu, " 40 Hz");
+  EXPECT_STREQ(kClockRateTable.Find(120)->menu, "120 Hz");
+}
+
+TEST(ChoicesTest, NumbersInEachForm) {
+  struct Case {
+    const char* text;
+    NumberForm form;
+    int64_t low, high;
+    bool ok;
+    int64_t value;
+  };
+  const NumberForm D = NumberForm::Digits, S = NumberForm::Signed, C = NumberForm::Canonical;
+  const Case cases[] = {
+      {"4", D, 1, 4, true, 4},
+      {"5", D, 1, 4, false, 0},
+      {"0", D, 1, 4, false, 0},
+      {"007", D, 0, 10, true, 7},
+      {"007", C, 0, 10, false, 0},
+      {"0", C, 0, 10, true, 0},
+      {"4294967295", D, 0, UINT32_MAX, true, 4294967295},
+      {"4294967296", D, 0, UINT32_MAX, false, 0},
+      {"99999999999999999999999999", D, 0, INT64_MAX, false, 0},
+      {"-5", D, -10, 10, false, 0},
+      {"-5", S, -10, 10, true, -5},
+      {"-11", S, -10, 10, false, 0},
+      {"-", S, -10, 10, false, 0},
+      {"--5", S, -10, 10, false, 0},
+      {"+5", S, -10, 10, false, 0},
+      {" 5", D, 0, 10, false, 0},
+      {"5 ", D, 0, 10, false, 0},
+      {"5x", D, 0, 10, false, 0},
+      {"", D, 0, 10, false, 0},
+  };
+  for (const Case& c : cases) {
+    int64_t value = 99;
+    EXPECT_EQ(ReadNumber(c.text, c.form, c.low, c.high, &value), c.ok) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.ok ? c.value : 99) << '"' << c.text << '"';
+  }
+  int a = 0, b = 0;
+  EXPECT_TRUE(ReadNumberPair("640x480", 'x', D, 16, 8192, &a, &b));
+  EXPECT_EQ(a, 640);
+  EXPECT_EQ(b, 480);
+  EXPECT_TRUE(ReadNumberPair("-3,5", ',', S, -10, 10, &a, &b));
+  EXPECT_EQ(a, -3);
+  EXPECT_EQ(b, 5);
+  for (const char* bad : {"640x", "x480", "640", "640x480x2", "8193x16"}) {
+    EXPECT_FALSE(ReadNumberPair(bad, 'x', D, 16, 8192, &a, &b)) << bad;
+  }
+}
+
+}  // namespace
