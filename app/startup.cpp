@@ -92,6 +92,22 @@ const char* RecordText() {
   return text ? text : "";
 }
 
+// A hack runs without a console: its standard output is the screen saver's error log,
+// which would otherwise get the console's progress lines at every activation. Errors still
+// go to standard error (ShowFailure). The console comes back for a later run in the process.
+class HackConsoleGuard {
+ public:
+  explicit HackConsoleGuard(bool hack) : freed_(hack && FreeConsole()) {}
+  HackConsoleGuard(const HackConsoleGuard&) = delete;
+  HackConsoleGuard& operator=(const HackConsoleGuard&) = delete;
+  ~HackConsoleGuard() {
+    if (freed_) AllocConsole();
+  }
+
+ private:
+  bool freed_;
+};
+
 struct FlightRecordingGuard {
   FlightRecordingGuard() = default;
   FlightRecordingGuard(const FlightRecordingGuard&) = delete;
@@ -328,6 +344,7 @@ int RunZoomscape(const StartOptions& options) {
   steerByAutopilot = options.autopilot;
   hackMode = options.hack;
   hostWindow = static_cast<unsigned long>(options.hostWindow);
+  HackConsoleGuard quietHack(hackMode);
   // A flight asked for and impossible to write ends the run at once, before the log is
   // replaced or a box or window shows: the user would otherwise fly on and lose it.
   std::string flightError;
@@ -342,6 +359,13 @@ int RunZoomscape(const StartOptions& options) {
   const char* when = std::ctime(&start);
   if (when == nullptr) when = "";
   if (logFile) std::fprintf(logFile, "zoomscape 2.0b log, %s \n", when);
+  // Without a display nothing below could be shown or drawn: the reason, already on
+  // standard error as one line, is all the user gets, not the guide and the window's
+  // failure after it.
+  if (const char* why = WhyNoDisplay()) {
+    if (logFile) std::fprintf(logFile, "%s \n", why);
+    return 1;
+  }
   console.Printf("zoomscape log, %s \n", when);
   AttachLog(logFile);
   zoomer.console = &console;

@@ -201,6 +201,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
 // goes, the program's windows get WM_CLOSE. FALSE (and nothing changes) when there is no
 // such window or the window system cannot lend one.
 BOOL SetForeignHost(unsigned long id);
+// Zoomscape's own: whether the window system can be reached at all, asked before anything
+// is shown. Null when it can; otherwise why not, as one line that has also gone to standard
+// error (once in the run). The text stays valid for the rest of the run.
+const char* WhyNoDisplay();
 // Destroys a window, sending deactivation (if it was active) and WM_DESTROY first; FALSE for an unknown window.
 BOOL DestroyWindow(HWND hWnd);
 // TRUE while the handle names a live window.

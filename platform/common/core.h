@@ -70,6 +70,8 @@ class WindowSystem {
   virtual bool Pump(bool /*wait*/) { return false; }
   // SetForeignHost: whether the window system can lend that window.
   virtual bool ForeignHost(unsigned long /*id*/) { return false; }
+  // WhyNoDisplay: null when the window system can be reached, else the reason.
+  virtual const char* NoDisplay() { return nullptr; }
 };
 
 // The backend's window system, defined once by each backend.

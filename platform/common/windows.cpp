@@ -260,6 +260,8 @@ BOOL SetForeignHost(unsigned long id) {
   return Backend().ForeignHost(id) ? TRUE : FALSE;
 }
 
+const char* WhyNoDisplay() { return Backend().NoDisplay(); }
+
 BOOL DestroyWindow(HWND hWnd) {
   if (!core::IsLive(hWnd) || hWnd->beingDestroyed) return FALSE;
   Backend().Note("DestroyWindow", "");

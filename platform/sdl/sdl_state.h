@@ -35,6 +35,8 @@ struct NativeWindow {
 
 struct SdlState {
   bool videoTried = false;
+  // Why SDL's video could not start, as the line written to standard error; empty while it runs.
+  std::string noDisplay;
   bool videoReady = false;
   // A changed display mode applies to popup windows (fullscreen); none: the desktop's.
   std::optional<SDL_DisplayMode> fullscreenMode;

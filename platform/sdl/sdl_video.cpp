@@ -51,6 +51,23 @@ bool AskedForAWindowSystem(const char* asked) {
   return !Named(asked) || std::strcmp(asked, "x11") == 0 || std::strcmp(asked, "wayland") == 0;
 }
 
+// The run has no display: the reason goes to standard error and is kept for WhyNoDisplay.
+bool Unreachable(const std::string& reason) {
+  SdlState& s = State();
+  s.noDisplay = "no display: SDL video could not start (" + reason + ")";
+  std::fprintf(stderr, "%s\n", s.noDisplay.c_str());
+  return false;
+}
+
+// Wayland cannot be reached: no socket handed over, and no runtime folder where a named or
+// the default socket could be (only a full path needs none). Asked to try, the Wayland
+// library would write a line of its own about the runtime folder beside the program's.
+bool WaylandUnreachable() {
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  return !Named(SDL_getenv("WAYLAND_SOCKET")) && !Named(SDL_getenv("XDG_RUNTIME_DIR")) &&
+         !(Named(wayland) && wayland[0] == '/');
+}
+
 // Starts SDL's video; false (with the reason on standard error) when there is no display.
 bool StartVideo() {
   // The program itself minimises a fullscreen window that loses the focus, and a window's
@@ -68,14 +85,12 @@ bool StartVideo() {
   // the display must stay on (SetThreadExecutionState).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!Named(asked) && WaylandUnreachable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (WaylandWithoutSeat()) {
-    std::fprintf(stderr, "no display: SDL video could not start (the Wayland compositor offers no input seat, which SDL's Wayland driver needs; SDL_VIDEODRIVER=x11 runs through Xwayland)\n");
-    return false;
+    return Unreachable("the Wayland compositor offers no input seat, which SDL's Wayland driver needs; SDL_VIDEODRIVER=x11 runs through Xwayland");
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    const std::string reason = AskedForAWindowSystem(asked) ? NoDisplayReason() : SDL_GetError();
-    std::fprintf(stderr, "no display: SDL video could not start (%s)\n", reason.c_str());
-    return false;
+    return Unreachable(AskedForAWindowSystem(asked) ? NoDisplayReason() : SDL_GetError());
   }
   // With no window system SDL falls back to drawing where nobody sees it; a program that
   // wants that (the tests) asks for it by name.
@@ -83,9 +98,9 @@ bool StartVideo() {
   const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (invisible && !Named(asked)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    std::fprintf(stderr, "no display: SDL video could not start (%s)\n", NoDisplayReason().c_str());
-    return false;
+    return Unreachable(NoDisplayReason());
   }
+  State().noDisplay.clear();
   // SDL unloads the GL driver with the last GL window; a display-mode switch destroys the
   // window and makes a new one, so the driver is kept loaded for the whole run instead.
   // Without a driver the first OpenGL window fails and says why.
@@ -375,6 +390,8 @@ class SdlWindowSystem : public core::WindowSystem {
   void Destroyed(PlatformWindow& w) override { DestroyNative(&w); }
 
   bool ForeignHost(unsigned long id) override { return SetForeignHostWindow(id); }
+
+  const char* NoDisplay() override { return VideoReady() ? nullptr : State().noDisplay.c_str(); }
 
   bool Pump(bool wait) override {
     DeliverEndRequest();

@@ -93,20 +93,26 @@ no_gl_checks() {
   check "no swap-control line without a context" bash -c "! grep -q -E 'WGL_EXT_swap_control|wglGetProcAddress' '$zs_run/stdout.txt'"
 }
 
+# Started away from a desktop (a plain ssh session: no display named, no runtime folder, no
+# driver asked for), the user gets the reason in one line and nothing else: no guide, no
+# failure of the window after it, no console line; the log keeps the reason.
+only_the_reason() {  # only_the_reason <cause>
+  check "standard error is one line saying why there is no display ($(head -c 300 "$zs_run/stderr.txt"))" \
+    test "$(cat "$zs_run/stderr.txt")" = "no display: SDL video could not start ($1)"
+  check "nothing on standard output ($(head -c 200 "$zs_run/stdout.txt"))" test ! -s "$zs_run/stdout.txt"
+  no_gl_checks
+  check "the log names the reason" grep -qxF "no display: SDL video could not start ($1) " "$zs_run/zoomscape.log"
+  check "the log has no window failure" bash -c "! grep -q 'GLwindow::' '$zs_run/zoomscape.log'"
+}
+
 no_display() {  # no_display <DISPLAY value or "unset">
   old_config
-  if [ "$1" = unset ]; then zs_start -u DISPLAY SDL_VIDEODRIVER=x11; else zs_start DISPLAY="$1" SDL_VIDEODRIVER=x11; fi
+  local unset=(-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR -u WAYLAND_SOCKET)
+  if [ "$1" = unset ]; then zs_start -u DISPLAY "${unset[@]}"; else zs_start "${unset[@]}" DISPLAY="$1"; fi
   check_end 30 "no display" 1
   local cause="DISPLAY is not set"
   [ "$1" = unset ] || cause="the X display $1 cannot be opened"
-  check "one line on standard error says why there is no display" \
-    test "$(grep -c '^no display: ' "$zs_run/stderr.txt")" = 1 -a \
-    "$(grep '^no display: ' "$zs_run/stderr.txt")" = "no display: SDL video could not start ($cause)"
-  no_gl_checks
-  # The boxes that could not be shown are written to standard error instead.
-  check "the guide's text went to standard error" grep -q '^Pix Zoomscape, the guide: ' "$zs_run/stderr.txt"
-  check "log records the failed window" grep -q '^GLwindow::Windowed() error GENERIC: ' "$zs_run/zoomscape.log"
-  check "console banner still written" grep -q '^zoomscape log, ' "$zs_run/stdout.txt"
+  only_the_reason "$cause"
   config_kept
 }
 
@@ -422,18 +428,13 @@ config_out_of_range() {
 # --- a fullscreen mode the display refuses -----------------------------------------------
 
 fullscreen_refused() {
-  # With no display at all every mode is refused; the box text nests the inner failure.
+  # A fullscreen mode asked for where there is no display at all: the same single line, and
+  # no box about the mode (the fake platform's start-up tests hold that box's text).
   printf 'FullScreen YES\nXRes 800\n' >"$zs_run/zoomscape.config"
   keep_config
   zs_start -u DISPLAY SDL_VIDEODRIVER=x11
   check_end 30 "the refused mode" 1
-  no_gl_checks
-  local text='zoomscape: GLwindow::FullScreen() error GENERIC: GLwindow::SetScreen() error GENERIC: failed to set graphics mode'
-  check "box with the nested text (on standard error, where no box can be shown)" grep -qxF "$text" "$zs_run/stderr.txt"
-  local inner outer
-  inner=$(grep -n -m1 '^GLwindow::SetScreen() error GENERIC: failed to set graphics mode $' "$zs_run/zoomscape.log" | cut -d: -f1)
-  outer=$(grep -n -m1 -F "${text#zoomscape: } " "$zs_run/zoomscape.log" | cut -d: -f1)
-  check "log: the inner line (${inner:-none}), then the outer one (${outer:-none})" test "${inner:-9999}" -lt "${outer:-0}"
+  only_the_reason "DISPLAY is not set"
   config_kept
 }
 

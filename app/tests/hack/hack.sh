@@ -64,6 +64,10 @@ no_files_and_quiet() {
   check "no file written in the folder it ran in ($(ls -A "$run" | grep -vx -e out.txt -e err.txt | tr '\n' ' '))" \
     test -z "$(ls -A "$run" | grep -vx -e out.txt -e err.txt)"
   check "no X error on standard error" bash -c "! grep -qi 'X error' '$run/err.txt'"
+  # A hack writes only errors, to standard error: the screen saver keeps both outputs in its
+  # error log, at every activation.
+  check "nothing on standard output ($(head -c 200 "$run/out.txt"))" test ! -s "$run/out.txt"
+  check "nothing on standard error ($(head -c 200 "$run/err.txt"))" test ! -s "$run/err.txt"
 }
 
 case $scenario in
@@ -126,6 +130,14 @@ case $scenario in
     check "the picture changes" test "$first" != "$second"
     ends_on_sigterm
     no_files_and_quiet
+
+    # Started by a screen saver that has no display to lend: the reason, once, and status 1.
+    env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR "$program" -root >"$run/out.txt" 2>"$run/err.txt"
+    status=$?
+    check "no display: status 1 (got $status)" test "$status" = 1
+    check "no display: nothing on standard output" test ! -s "$run/out.txt"
+    check "no display: one line on standard error ($(head -c 200 "$run/err.txt"))" \
+      test "$(cat "$run/err.txt")" = "no display: SDL video could not start (DISPLAY is not set)"
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
