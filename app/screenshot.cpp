@@ -109,7 +109,11 @@ std::string ShotName(const std::tm& local, int number) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   std::string name = std::string("zoomscape-") + stamp;
-  if (number >= 2) name += "-" + std::to_string(number);
+  // Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about "-" + std::string.
+  if (number >= 2) {
+    name += '-';
+    name += std::to_string(number);
+  }
   return name + ".png";
 }
 

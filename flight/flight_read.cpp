@@ -81,7 +81,15 @@ bool ParseFilter(std::string_view word, FilterMode* mode) {
   return filter != nullptr;
 }
 
-std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
+// Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) about "..." + std::string.
+std::string Quoted(std::string_view word) {
+  std::string quoted;
+  quoted.reserve(word.size() + 2);
+  quoted += '"';
+  quoted += word;
+  quoted += '"';
+  return quoted;
+}
 
 class Reader {
  public:

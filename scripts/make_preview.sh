@@ -68,7 +68,7 @@ done
 render=$build/tools/zoomscape-render
 [ -x "$render" ] || fail "$render is missing: build the project first" 2
 for tool in convert gifsicle; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh installs it)" 2
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup.sh test installs it)" 2
 done
 
 started=$(date +%s.%N)

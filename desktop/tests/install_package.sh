@@ -24,6 +24,9 @@ cmake -S "$source_dir" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZOOMSCAPE_TESTS=
 cmake --build "$build" -j"$(nproc)" >"$work/build.log" 2>&1 ||
   { tail -n 40 "$work/build.log"; die "build without the test libraries"; }
 pass "configured and built without the test libraries"
+# The Release build inlines more than the tests' builds, and GCC warns of more there.
+check "the Release build prints no warning ($(grep -m1 'warning:' "$work/build.log"))" \
+  bash -c "! grep -q 'warning:' '$work/build.log'"
 
 # The files every installation holds, below its prefix.
 expected_files() {
@@ -35,8 +38,11 @@ share/icons/hicolor/128x128/apps/zoomscape.png
 share/icons/hicolor/256x256/apps/zoomscape.png
 share/icons/hicolor/32x32/apps/zoomscape.png
 share/icons/hicolor/48x48/apps/zoomscape.png
-share/man/man1/zoomscape-render.1
-share/man/man1/zoomscape.1
+share/doc/zoomscape/README.md
+share/doc/zoomscape/changelog.gz
+share/doc/zoomscape/copyright
+share/man/man1/zoomscape-render.1.gz
+share/man/man1/zoomscape.1.gz
 share/metainfo/org.zoomscape.Zoomscape.metainfo.xml
 share/xscreensaver/config/zoomscape.xml
 LIST
@@ -78,17 +84,24 @@ check "desktop-file-validate: clean" clean desktop-file-validate "$root/share/ap
 quiet="^✔ Validation was successful" check "appstreamcli validate --no-net: clean" \
   clean appstreamcli validate --no-net "$root/share/metainfo/org.zoomscape.Zoomscape.metainfo.xml"
 for page in zoomscape zoomscape-render; do
-  check "mandoc -T lint $page.1: clean" clean mandoc -T lint "$root/share/man/man1/$page.1"
-  check "man --warnings $page.1: clean" clean bash -c "man --warnings -l '$root/share/man/man1/$page.1' >/dev/null"
+  check "mandoc -T lint $page.1: clean" clean mandoc -T lint "$root/share/man/man1/$page.1.gz"
+  check "man --warnings $page.1: clean" clean bash -c "man --warnings -l '$root/share/man/man1/$page.1.gz' >/dev/null"
+  check "$page.1.gz is the page of the source folder" \
+    bash -c "gzip -dc '$root/share/man/man1/$page.1.gz' | cmp -s - '$source_dir/desktop/$page.1'"
 done
 for section in OPTIONS KEYS MOUSE MENU FILES "EXIT STATUS"; do
-  check "zoomscape.1 has its $section section" grep -qx ".SH $section" "$root/share/man/man1/zoomscape.1"
+  check "zoomscape.1 has its $section section" bash -c "gzip -dc '$root/share/man/man1/zoomscape.1.gz' | grep -qx '.SH $section'"
 done
+doc=$root/share/doc/zoomscape
+check "the README beside the program is the source folder's" cmp -s "$doc/README.md" "$source_dir/README.md"
+check "the copyright file is in Debian's machine-readable format" \
+  bash -c "head -n1 '$doc/copyright' | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'"
+check "the changelog opens with an entry for zoomscape" bash -c "gzip -dc '$doc/changelog.gz' | head -n1 | grep -q '^zoomscape ('"
 # zoomscape's options are held to its help by command_line_tests; zoomscape-render's page
 # names every option its help names.
 for name in $("$root/bin/zoomscape-render" --help | grep -o -e '--[a-z][a-z0-9-]*' | sort -u); do
   troff_name=${name//-/\\-}
-  grep -qF -- "\\fB$troff_name\\f" "$root/share/man/man1/zoomscape-render.1" ||
+  gzip -dc "$root/share/man/man1/zoomscape-render.1.gz" | grep -qF -- "\\fB$troff_name\\f" ||
     fail "zoomscape-render.1 does not list $name"
 done
 
@@ -102,6 +115,16 @@ check "the package holds the installation under /usr" \
        "$(expected_files | LC_ALL=C sort)"
 check "the package depends on the libraries it links" \
   bash -c "dpkg-deb -f '$deb' Depends | grep -q libsdl2"
+check "the changelog's latest entry is the package's version" \
+  bash -c "dpkg-deb --fsys-tarfile '$deb' | tar -xOf - ./usr/share/doc/zoomscape/changelog.gz | gzip -dc | head -n1 |
+           grep -qF \"zoomscape (\$(dpkg-deb -f '$deb' Version)) \""
+# SDL draws a native Wayland window's frame through libdecor, and libdecor through a plugin.
+check "the package depends on libdecor's frame plugin" \
+  bash -c "dpkg-deb -f '$deb' Depends | tr ',' '\\n' | grep -qx ' *libdecor-0-plugin-1-cairo'"
+# Debian's package checker, at its default level: no error and no warning. As root it also
+# says that root is not recommended; that is about how it was run, not about the package.
+check "lintian: no errors and no warnings" \
+  clean bash -c "lintian --tag-display-limit 0 '$deb' 2>&1 | { grep -vx 'running with root privileges is not recommended!' || true; }"
 
 if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
   echo "SKIP: apt-get install of the package needs root"
