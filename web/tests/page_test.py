@@ -171,7 +171,11 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.console_errors(), [])
         self.assertEqual(later["problems"], [])
         if ARGS.shot:
-            time.sleep(2)
+            # The README's picture: the zoom a few seconds in, at its fastest.
+            self.keys(Keys.ARROW_UP, Keys.ARROW_UP, Keys.ARROW_UP)
+            self.wait_for("Module.zoomscapeState.cycles >= 8", 60, "eight cycles")
+            self.wait_for("document.getElementById('notice').textContent === ''", 10,
+                          "the notice to go")
             self.driver.save_screenshot(ARGS.shot)
 
     def test_a_seed_gives_the_renderers_pictures_cycle_for_cycle(self):

@@ -1,0 +1,61 @@
+// The synthesis of one 1280x1024 cycle in the browser, as the native benchmark
+// (bench/synthesis, BM_Cycle1280x1024) runs it: a grown picture, then whole cycles of 512
+// window rows expanded in strips of 8, each strip converted for display. Prints the mean
+// and the best milliseconds per cycle to the page's console.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "image/pix16.h"
+
+namespace {
+
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 1024;
+constexpr uint32_t kStrip = 8;
+constexpr int kCycles = 40;
+
+void Grow(Pix16& pix) {
+  pix.SetSize(kWidth, kHeight);
+  pix.seed = 7;
+  pix.Fill(Pix16::FILL_CENTRE);
+  pix.SetCyclePeriods(3, 5, 7);
+  pix.ConvertAll();
+  for (uint32_t c = 0; c < 14; ++c) {
+    pix.SetFocus(kWidth / 4, kHeight / 4);
+    if (c >= 10) pix.StepCycle();
+    pix.Swap();
+    pix.Expand(0, kHeight / 2 - 1);
+  }
+}
+
+void Cycle(Pix16& pix) {
+  pix.SetFocus(kWidth / 4, kHeight / 4);
+  pix.StepCycle();
+  pix.Swap();
+  for (uint32_t a = 0; a < kHeight / 2; a += kStrip) {
+    pix.Expand(a, a + kStrip - 1);
+    pix.ConvertRows(2 * a, 2 * (a + kStrip) - 1);
+  }
+}
+
+}  // namespace
+
+int main() {
+  static Pix16 pix;
+  Grow(pix);
+  Cycle(pix);  // warm
+  double best = 1e9, total = 0;
+  for (int i = 0; i < kCycles; ++i) {
+    const double start = emscripten_get_now();
+    Cycle(pix);
+    const double ms = emscripten_get_now() - start;
+    best = std::min(best, ms);
+    total += ms;
+  }
+  std::printf("cycle 1280x1024: mean %.2f ms, best %.2f ms over %d cycles\n", total / kCycles, best,
+              kCycles);
+  EM_ASM({ document.title = 'done'; });
+  return 0;
+}
