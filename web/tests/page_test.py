@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -155,6 +156,16 @@ class PageTest(unittest.TestCase):
     def keys(self, *keys):
         ActionChains(self.driver).send_keys(*keys).perform()
 
+    @staticmethod
+    def png_data(png):
+        data, at = b"", 8
+        while at < len(png):
+            length, kind = struct.unpack(">I4s", png[at:at + 8])
+            if kind == b"IDAT":
+                data += png[at + 8:at + 8 + length]
+            at += 12 + length
+        return data
+
     def console_errors(self):
         return [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
 
@@ -170,6 +181,27 @@ class PageTest(unittest.TestCase):
         self.assertNotEqual(shot, self.driver.get_screenshot_as_png(), "the picture changes")
         self.assertEqual(self.console_errors(), [])
         self.assertEqual(later["problems"], [])
+
+        # F12: the frame as a PNG of the canvas's size, saved as a download.
+        for f in os.listdir(self.downloads):
+            os.remove(os.path.join(self.downloads, f))
+        self.keys(Keys.F12)
+        self.wait_for("Module.zoomscapeState.lastShot", 10, "the frame shot")
+        shot_name = self.state()["lastShot"]["name"]
+        self.assertRegex(shot_name, r"^zoomscape-\d{8}-\d{6}\.png$")
+        path = os.path.join(self.downloads, shot_name)
+        for _ in range(100):
+            if os.path.exists(path):
+                break
+            time.sleep(0.1)
+        with open(path, "rb") as f:
+            png = f.read()
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", png[16:24]), (640, 480))
+        # Not a cleared buffer: the rows through the middle, where the picture starts, hold
+        # more than a few byte values (filtered, a row is 1 + 640 x 4 bytes).
+        rows = zlib.decompress(self.png_data(png))
+        self.assertGreater(len(set(rows[235 * 2561:245 * 2561])), 16)
         if ARGS.shot:
             # The README's picture: the zoom a few seconds in, at its fastest.
             self.keys(Keys.ARROW_UP, Keys.ARROW_UP, Keys.ARROW_UP)
