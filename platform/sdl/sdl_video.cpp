@@ -11,6 +11,7 @@
 #include <link.h>
 
 #include "platform/common/core_state.h"
+#include "platform/raster_threads.h"
 #include "platform/sdl/popup_menu.h"
 #include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_state.h"
@@ -75,12 +76,6 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // Mesa's software rasteriser starts a drawing thread per processor and wakes every one
-  // of them for each frame; for one window of this size the wake-ups cost more processor
-  // time than the threads save (on a 15-core machine about 40 % of the program's time at
-  // 60 Hz). Two are plenty. A choice made in the environment is kept, and a hardware
-  // driver never reads the name.
-  setenv("LP_NUM_THREADS", "2", 0);
   // SDL would hold the screen saver off for as long as video runs; the program says when
   // the display must stay on (SetThreadExecutionState).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -104,6 +99,14 @@ bool StartVideo() {
   // SDL unloads the GL driver with the last GL window; a display-mode switch destroys the
   // window and makes a new one, so the driver is kept loaded for the whole run instead.
   // Without a driver the first OpenGL window fails and says why.
+  // Mesa's software rasteriser starts a drawing thread per processor and wakes every one
+  // of them for each frame; for one window the wake-ups cost more processor time than the
+  // threads save (on a 15-core machine about 40 % of the program's time at 60 Hz at
+  // 640x480). The count follows the pixels of the largest window the run can have, the
+  // screen, and must be set before the driver loads, which reads it once.
+  SDL_DisplayMode screen{};
+  if (SDL_GetDesktopDisplayMode(0, &screen) != 0) screen = SDL_DisplayMode{};
+  ChooseRasterThreads(screen.w, screen.h);
   SDL_GL_LoadLibrary(nullptr);
   InstallXErrorHandler();
   return true;

@@ -8,6 +8,7 @@
 
 #include "platform/fake/fake_control.h"
 #include "platform/menu_object.h"
+#include "platform/raster_threads.h"
 #include "platform/win32.h"
 
 namespace {
@@ -518,6 +519,43 @@ TEST_F(FakeBackend, ResetForgetsEverything) {
   EXPECT_EQ(fake::Cursor().x, 0);
   EXPECT_EQ(CreateWindowEx(0, "TestClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr)
       << "classes are forgotten too";
+}
+
+// The rasteriser's threads by the screen's pixels: two up to 1920x1080, eight at 3840x2160,
+// never more than the processors.
+TEST(RasterThreads, FollowTheScreensPixels) {
+  struct Case {
+    uint64_t pixels;
+    unsigned processors;
+    int threads;
+  } cases[] = {
+      {0, 15, 2},                 // no screen known
+      {640 * 480, 15, 2},
+      {1920 * 1080, 15, 2},
+      {2560 * 1440, 15, 4},       // 3.56 halves of 1080p
+      {3840 * 2160, 15, 8},
+      {7680 * 4320, 15, 15},      // as many as there are processors
+      {3840 * 2160, 4, 4},
+      {3840 * 2160, 1, 2},        // at least two
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RasterThreadsForPixels(c.pixels, c.processors), c.threads)
+        << c.pixels << " pixels, " << c.processors << " processors";
+  }
+}
+
+// A count in the user's environment stands.
+TEST(RasterThreads, KeepTheUsersOwnSetting) {
+  const char* before = std::getenv("LP_NUM_THREADS");
+  const std::string saved = before ? before : "";
+  setenv("LP_NUM_THREADS", "5", 1);
+  ChooseRasterThreads(3840, 2160);
+  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "5");
+  unsetenv("LP_NUM_THREADS");
+  ChooseRasterThreads(640, 480);
+  EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "2");
+  if (before) setenv("LP_NUM_THREADS", saved.c_str(), 1);
+  else unsetenv("LP_NUM_THREADS");
 }
 
 }  // namespace
