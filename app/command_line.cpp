@@ -21,7 +21,7 @@ const char kUsage[] =
     "  --windowed WxH        a window of inner size 640x480, 800x600 or 1024x768\n"
     "  --fullscreen WxH      the whole screen in mode 640x480, 800x600 or 1024x768\n"
     "  --fullscreen desktop  the whole screen in the desktop's own mode (as F11)\n"
-    "  --detail LEVEL        picture size: low, medium or high\n"
+    "  --detail LEVEL        picture size: low, medium, high or screen (the window's)\n"
     "  --speed N             zoom speed, 1 to 4\n"
     "  --steer MODE          drift toward the cursor: linear or curved\n"
     "  --sync MODE           frame pacing: none, clock, clock=RATE, chrono or vblank\n"
@@ -53,7 +53,9 @@ const char kUsage[] =
     "With --root or --window-id Zoomscape is a screen-saver hack: the autopilot\n"
     "steers, at 30 frames a second, with no guide, menu, keys, settings file or log;\n"
     "it takes only --speed, --detail, --steer, --filter, --rate, --seed, --log,\n"
-    "--autopilot and --no-autopilot, also with one dash (-speed 3).\n";
+    "--autopilot and --no-autopilot, also with one dash (-speed 3).\n"
+    "Detail screen makes the picture about 1.2 times the window's width, in its\n"
+    "proportions, anew for each new window size; it is the screen saver's default.\n";
 
 const char kVersion[] = "zoomscape 2.0b\n";
 
@@ -130,7 +132,11 @@ bool TakeValue(int id, const char* value, StartOptions* o) {
       if (!PresetChoice(value, kWindowSizeTable, &p.XRes)) return false;
       p.FullScreen = id == OPT_FULLSCREEN ? 1 : 0;
       return true;
-    case OPT_DETAIL: return PresetChoice(value, kDetailTable, &p.Detail);
+    case OPT_DETAIL:
+      // Screen is no level of the settings record: the level in force stays for saving.
+      o->screenDetail = std::strcmp(value, kScreenDetailWord) == 0;
+      if (o->screenDetail) return true;
+      return PresetChoice(value, kDetailTable, &p.Detail);
     case OPT_SPEED: {
       int32_t speed = 0;
       if (!ReadNumber(value, NumberForm::Digits, 1, 4, &speed)) return false;

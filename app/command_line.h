@@ -35,6 +35,9 @@ struct StartOptions {
   bool noLog = false;
   bool noGuide = false;
   bool autopilot = false;        // the autopilot steers instead of the pointer
+  // The picture is sized from the window's client area and follows it (--detail screen);
+  // Detail then keeps what the settings file said, for "save settings".
+  bool screenDetail = false;
   bool userDirs = false;         // the settings and the log in the user's XDG folders
   bool desktopFullScreen = false;  // start in F11's fullscreen at the desktop's own mode
   std::string replayFile;        // a recorded flight the window plays; empty: none

@@ -27,7 +27,10 @@ bool TakeValue(const std::string& name, const char* value, StartOptions* options
   SettingsPresets& p = options->presets;
   if (name == "window-id") return ParseWindowId(value, &options->hostWindow);
   if (name == "speed") return ParseNumber(value, 1, 4, &p.Speed);
-  if (name == "detail") return PresetChoice(value, kDetailTable, &p.Detail);
+  if (name == "detail") {
+    options->screenDetail = std::strcmp(value, kScreenDetailWord) == 0;
+    return options->screenDetail || PresetChoice(value, kDetailTable, &p.Detail);
+  }
   if (name == "steer") return PresetChoice(value, kSteerTable, &p.Steer);
   if (name == "filter") return PresetChoice(value, kFilterTable, &p.Filter);
   if (name == "rate") return ParseNumber(value, 1, 1000, &p.Rate);
@@ -87,6 +90,8 @@ CommandLineOutcome ParseHackCommandLine(int argc, char** argv, const char* scree
   options->hack = true;
   options->noGuide = true;
   options->autopilot = true;
+  // The screen saver's window is the screen: a picture of its own size is sharp there.
+  options->screenDetail = true;
   // A hack spends its time asleep: clock pacing at 30 Hz unless the dialog says otherwise.
   options->presets.Sync = ValueOf(SyncMode::CLOCK);
   options->presets.Rate = 30;

@@ -69,6 +69,9 @@ bool SetDisplayMode(const Settings& s);
 // other settings; false after its failure box. Without a window and its current OpenGL
 // context it does nothing (no OpenGL set-up, no extension checks, no box) and is false.
 bool CreateZoomer(const Settings& s);
+// --detail screen on or off: on, each build sizes the picture from the window's client
+// area, and a new client size gets a new build at the next cycle start.
+void SetScreenDetail(bool on);
 // Whether the window's OpenGL context exists and is current.
 bool HasCurrentContext();
 // Asks for the end of the run: menu, engine and window go, the quit message is posted.

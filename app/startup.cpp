@@ -1,6 +1,7 @@
 // Start-up, the main loop and shutdown, and the routines that apply the settings to the
 // window and to the zoom engine.
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -36,6 +37,11 @@ uint32_t NextSeed() {
 // Steers instead of the pointer when the command line asks; a fresh one for every build,
 // since it follows the picture of that build.
 bool steerByAutopilot = false;
+// The picture is sized from the window's client area (--detail screen) until a detail is
+// chosen from the menu; the client size the running build was made for.
+bool detailByScreen = false;
+int builtForWidth = 0;
+int builtForHeight = 0;
 // Hack mode: drawn into the screen saver's window, hostWindow (0: the screen itself).
 bool hackMode = false;
 unsigned long hostWindow = 0;
@@ -201,6 +207,8 @@ void ResetRunState() {
   filePaths = FilePaths{};
   startSeed.reset();
   steerByAutopilot = false;
+  detailByScreen = false;
+  builtForWidth = builtForHeight = 0;
   hackMode = false;
   hostWindow = 0;
   autopilot = Autopilot{};
@@ -269,6 +277,67 @@ void QuitAfterFailure() {
   Quit();
 }
 
+void SetScreenDetail(bool on) { detailByScreen = on; }
+
+namespace {
+
+// The screen detail's picture for the window as it is now, at the screen pace. A window
+// too large for the driver's textures or the memory gets the largest picture that fits,
+// and the log says so.
+bool CreateAtClientSize() {
+  const int w = glwindow.width, h = glwindow.height;
+  ScreenPicture size;
+  if (!ChooseScreenPicture(w, h, CurrentTileLimits(), AvailableBuildMemory(), &size)) {
+    console.Printf("no picture for a %dx%d window fits the memory or the driver \n", w, h);
+    return false;
+  }
+  if (size.shrunk) {
+    if (logFile) {
+      std::fprintf(logFile, "screen detail: %dx%d window, picture %dx%d, the largest that fits \n",
+                   w, h, size.width, size.height);
+    }
+    console.Printf("screen detail: %dx%d window, picture %dx%d, the largest that fits \n", w, h,
+                   size.width, size.height);
+  }
+  builtForWidth = w;
+  builtForHeight = h;
+  std::string why;
+  if (!zoomer.CreateAtSize(w, h, size.width, size.height, &why, PaceMode::SCREEN)) {
+    console.Printf("Zoomer::Create() : %s \n", why.c_str());
+    return false;
+  }
+  return true;
+}
+
+// A screen build comes with every new window size, so it opens on a picture grown until
+// the start's speck, about doubling in width each cycle, spans the whole picture: at least
+// as many cycles as an unwatched run's start, more for wider pictures (9 at 768 pixels,
+// 12 at 4608; the growing takes about a second there).
+uint32_t ScreenGrownCycles(uint32_t width) {
+  uint32_t cycles = 1;
+  while ((2u << cycles) < width) ++cycles;
+  return std::max(Zoomer::kGrownStartCycles, cycles);
+}
+
+// At a cycle start, a window whose size asks for another picture than the running build's
+// gets a new build (a minimised one has no size to follow).
+void FollowScreenDetail() {
+  if (!detailByScreen || !zoomer.Built() || zoomer.stripRow != 0) return;
+  const int w = glwindow.width, h = glwindow.height;
+  if (w <= 0 || h <= 0 || (w == builtForWidth && h == builtForHeight)) return;
+  ScreenPicture size;
+  if (ChooseScreenPicture(w, h, CurrentTileLimits(), AvailableBuildMemory(), &size) &&
+      static_cast<uint32_t>(size.width) == picture.width &&
+      static_cast<uint32_t>(size.height) == picture.height) {
+    builtForWidth = w;
+    builtForHeight = h;
+    return;
+  }
+  if (!CreateZoomer(settings)) QuitAfterFailure();
+}
+
+}  // namespace
+
 bool CreateZoomer(const Settings& s) {
   // With no window or no OpenGL context there is nothing to set up, check or draw with;
   // the failure that left none has shown its own box and asked for the end.
@@ -283,7 +352,10 @@ bool CreateZoomer(const Settings& s) {
   int windowWidth = 0, windowHeight = 0, pictureWidth = 0, pictureHeight = 0;
   WindowSizeFor(s.XRes, &windowWidth, &windowHeight);
   DetailPictureSize(s.Detail, &pictureWidth, &pictureHeight);
-  if (!zoomer.Create(windowWidth, windowHeight, pictureWidth, pictureHeight)) {
+  const bool built = detailByScreen
+                         ? CreateAtClientSize()
+                         : zoomer.Create(windowWidth, windowHeight, pictureWidth, pictureHeight);
+  if (!built) {
     ShowFailure(glwindow.hWnd, "Zoomer::Create() failure", "zoomscape error");
     return false;
   }
@@ -296,8 +368,14 @@ bool CreateZoomer(const Settings& s) {
   // on a speck that takes half a minute at 30 Hz to fill the screen: no steering can shorten
   // that, the speck grows alike wherever the zoom heads. A replayed build grows its start
   // as the flight says.
-  if (!replay.Built(&zoomer, &console) && (hackMode || steerByAutopilot)) {
-    zoomer.GrowStart(Zoomer::kGrownStartCycles);
+  // A picture of the screen detail opens grown too: it follows the window, and every new
+  // size would otherwise start again from a speck.
+  if (!replay.Built(&zoomer, &console)) {
+    if (detailByScreen) {
+      zoomer.GrowStart(ScreenGrownCycles(picture.width));
+    } else if (hackMode || steerByAutopilot) {
+      zoomer.GrowStart(Zoomer::kGrownStartCycles);
+    }
   }
   RecordSegment();
   return true;
@@ -314,6 +392,7 @@ void Quit() {
 }
 
 int IdleFrame() {
+  FollowScreenDetail();
   // First, since a replay may build its next segment, with a new window, here.
   LendWindowToZoomer();
   glViewport(0, 0, glwindow.width, glwindow.height);
@@ -342,6 +421,8 @@ int RunZoomscape(const StartOptions& options) {
   MakeFolders(filePaths);
   startSeed = options.seed;
   steerByAutopilot = options.autopilot;
+  // A flight keeps to the sizes it was flown at.
+  detailByScreen = options.screenDetail && !replay.Active();
   hackMode = options.hack;
   hostWindow = static_cast<unsigned long>(options.hostWindow);
   HackConsoleGuard quietHack(hackMode);

@@ -62,6 +62,7 @@ void ApplyDisplay(int xRes, int fullScreen) {
 
 void ApplyDetail(int detail) {
   settings.Detail = detail;
+  SetScreenDetail(false);
   if (!CreateZoomer(settings)) QuitAfterFailure();
 }
 

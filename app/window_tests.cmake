@@ -30,6 +30,15 @@ function(zoomscape_window_tests)
                      $<TARGET_FILE:zoomscape> ${scenario})
     list(APPEND window_tests zoomscape_window_${scenario})
   endforeach()
+  add_test(NAME zoomscape_window_screen-detail
+           COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_SCREEN=1280x1024x24 WITH_XVFB_WM=1
+                   ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${window_dir}/window.sh
+                   $<TARGET_FILE:zoomscape> screen-detail)
+  add_test(NAME zoomscape_window_raster-threads
+           COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_SCREEN=3840x2160x24 WITH_XVFB_WM=1
+                   ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${window_dir}/window.sh
+                   $<TARGET_FILE:zoomscape> raster-threads)
+  list(APPEND window_tests zoomscape_window_screen-detail zoomscape_window_raster-threads)
   set_tests_properties(${window_tests} PROPERTIES TIMEOUT 180 LABELS "e2e")
 endfunction()
 cmake_language(DEFER CALL zoomscape_window_tests)

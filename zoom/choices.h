@@ -89,6 +89,9 @@ inline constexpr Choice kDetailChoices[] = {
     {ValueOf(DetailLevel::MEDIUM), "MEDIUM", "medium", nullptr, "medium", 1024, 768},
     {ValueOf(DetailLevel::HIGH), "HIGH", "high", nullptr, "high", 1280, 1024},
 };
+// The command lines' word for the detail that follows the window (--detail screen): no
+// level of the settings record, so none of the file's words or the menu's items.
+inline constexpr const char* kScreenDetailWord = "screen";
 // The window sizes, by the width the settings keep (XRes); fullscreen offers the same.
 inline constexpr Choice kWindowSizes[] = {
     {640, nullptr, "640x480", nullptr, " 640 x 480 ", 640, 480},

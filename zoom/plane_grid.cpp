@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cmath>
+#include <cstdint>
+
+#include <unistd.h>
 
 namespace {
 
@@ -79,4 +83,59 @@ bool ChoosePlaneGrid(int pictureWidth, int pictureHeight, const TileLimits& limi
   }
   *grid = {pictureWidth / tileWidth, pictureHeight / tileHeight, tileWidth, tileHeight};
   return true;
+}
+
+uint64_t PictureBuildBytes(int width, int height) {
+  const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  // 2 + 2 + 2 bytes of pictures, 2 x 2 of textures, 2 x 2 of the driver's copies.
+  return pixels * 14;
+}
+
+uint64_t AvailableBuildMemory() {
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;  // unknown: the driver decides
+  return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 2;
+}
+
+namespace {
+
+int RoundTo(double value, int step) {
+  return std::max(step, static_cast<int>(value / step + 0.5) * step);
+}
+
+// The height for a picture `width` wide in the client's proportions.
+int ScreenHeight(int width, int clientWidth, int clientHeight, const TileLimits& limits) {
+  const double exact = static_cast<double>(width) * clientHeight / clientWidth;
+  const int whole = RoundTo(exact, kPreferredTile);
+  if (std::abs(whole - exact) <= 0.04 * exact) return whole;
+  return RoundTo(exact, limits.anySide ? 16 : kSmallestTile);
+}
+
+bool Holds(int width, int height, const TileLimits& limits, uint64_t memoryBytes) {
+  PlaneGrid grid;
+  std::string why;
+  return PictureBuildBytes(width, height) <= memoryBytes &&
+         ChoosePlaneGrid(width, height, limits, &grid, &why);
+}
+
+}  // namespace
+
+bool ChooseScreenPicture(int clientWidth, int clientHeight, const TileLimits& limits,
+                         uint64_t memoryBytes, ScreenPicture* picture) {
+  *picture = {};
+  if (clientWidth <= 0 || clientHeight <= 0) {
+    picture->width = 768;
+    picture->height = 512;
+    return true;
+  }
+  const int wanted = RoundTo(1.2 * clientWidth, kPreferredTile);
+  for (int width = wanted; width >= kPreferredTile; width -= kPreferredTile) {
+    const int height = ScreenHeight(width, clientWidth, clientHeight, limits);
+    if (Holds(width, height, limits, memoryBytes)) {
+      *picture = {width, height, width != wanted};
+      return true;
+    }
+  }
+  return false;
 }

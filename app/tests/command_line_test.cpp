@@ -68,6 +68,11 @@ TEST(CommandLine, EveryOptionPresetsWhatItNames) {
       {{"--detail", "low"}, [](StartOptions& o) { o.presets.Detail = 0; }},
       {{"--detail", "medium"}, [](StartOptions& o) { o.presets.Detail = 1; }},
       {{"--detail=high"}, [](StartOptions& o) { o.presets.Detail = 2; }},
+      // Screen leaves the level of the settings file alone; the last --detail counts.
+      {{"--detail", "screen"}, [](StartOptions& o) { o.screenDetail = true; }},
+      {{"--detail", "high", "--detail=screen"},
+       [](StartOptions& o) { o.screenDetail = true, o.presets.Detail = 2; }},
+      {{"--detail", "screen", "--detail", "low"}, [](StartOptions& o) { o.presets.Detail = 0; }},
       {{"--speed", "1"}, [](StartOptions& o) { o.presets.Speed = 1; }},
       {{"--speed=4"}, [](StartOptions& o) { o.presets.Speed = 4; }},
       {{"--steer", "linear"}, [](StartOptions& o) { o.presets.Steer = 1; }},
@@ -374,6 +379,7 @@ StartOptions HackDefaults() {
   o.hack = true;
   o.noGuide = true;
   o.autopilot = true;
+  o.screenDetail = true;
   o.noLog = true;
   o.presets.Sync = 1;  // clock
   o.presets.Rate = 30;
@@ -408,8 +414,12 @@ TEST(HackCommandLine, OptionsAsTheSettingsDialogWritesThem) {
       {{"--window-id=0X2A"}, nullptr, [](StartOptions& o) { o.hostWindow = 42; }},
       {{"-root", "-speed", "4"}, nullptr, [](StartOptions& o) { o.presets.Speed = 4; }},
       {{"-root", "--speed=1"}, nullptr, [](StartOptions& o) { o.presets.Speed = 1; }},
-      {{"-root", "-detail", "high"}, nullptr, [](StartOptions& o) { o.presets.Detail = 2; }},
-      {{"-root", "-detail", "medium"}, nullptr, [](StartOptions& o) { o.presets.Detail = 1; }},
+      {{"-root", "-detail", "high"}, nullptr,
+       [](StartOptions& o) { o.presets.Detail = 2, o.screenDetail = false; }},
+      {{"-root", "-detail", "medium"}, nullptr,
+       [](StartOptions& o) { o.presets.Detail = 1, o.screenDetail = false; }},
+      {{"-root", "-detail", "low", "-detail", "screen"}, nullptr,
+       [](StartOptions& o) { o.presets.Detail = 0; }},
       {{"-root", "-steer", "curved"}, nullptr, [](StartOptions& o) { o.presets.Steer = 2; }},
       {{"-root", "-steer", "linear"}, nullptr, [](StartOptions& o) { o.presets.Steer = 1; }},
       {{"-root", "-filter", "linear"}, nullptr, [](StartOptions& o) { o.presets.Filter = 2; }},

@@ -73,6 +73,49 @@ TEST(PlaneGrid, TilesForEachSizeAndDriver) {
             "(the driver's largest texture) divides 40022");
 }
 
+// The screen detail's picture for a table of windows: 1.2 times the width in whole tiles,
+// the height in whole tiles when within 4 % of the window's proportions, else in steps of 16
+// (64 for power-of-two textures), and the largest that fits the memory given.
+TEST(PlaneGrid, ScreenPictureForEachWindow) {
+  const TileLimits modern{16384, true};
+  const TileLimits powersOnly{16384, false};
+  const uint64_t plenty = UINT64_MAX;
+  struct Case {
+    int clientWidth, clientHeight;
+    TileLimits limits;
+    uint64_t memory;
+    int width, height;  // 0: nothing fits
+    bool shrunk;
+  } cases[] = {
+      {1920, 1080, modern, plenty, 2304, 1280, false},
+      {3840, 2160, modern, plenty, 4608, 2560, false},
+      {2560, 1440, modern, plenty, 3072, 1792, false},
+      {640, 480, modern, plenty, 768, 576, false},   // 512 would be 11 % short
+      {800, 600, modern, plenty, 1024, 768, false},
+      {1024, 768, modern, plenty, 1280, 960, false},
+      {1366, 768, modern, plenty, 1536, 864, false},
+      {100, 80, modern, plenty, 256, 208, false},    // never less than a tile wide
+      {0, 0, modern, plenty, 768, 512, false},       // minimised: the smallest detail
+      {640, 480, powersOnly, plenty, 768, 576, false},
+      {1000, 700, powersOnly, plenty, 1280, 896, false},
+      // 100 MB hold 7.1 million pixels at 14 bytes each: 4608 down to 3328 wide.
+      {3840, 2160, modern, 100000000, 3328, 1872, true},
+      {3840, 2160, modern, 1000, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.clientWidth) + "x" + std::to_string(c.clientHeight) +
+                 (c.limits.anySide ? "" : " powers of two") + " memory " +
+                 std::to_string(c.memory));
+    ScreenPicture picture;
+    ASSERT_EQ(ChooseScreenPicture(c.clientWidth, c.clientHeight, c.limits, c.memory, &picture),
+              c.width != 0);
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+    EXPECT_EQ(picture.shrunk, c.shrunk);
+  }
+  EXPECT_EQ(PictureBuildBytes(4608, 2560), 165150720u);
+}
+
 // Tiles of the set that holds their tile of the display picture (sampled texels).
 int TilesHoldingThePicture(const Zoomer& zoomer, const GLuint* set) {
   const Image0& display = *zoomer.picture;

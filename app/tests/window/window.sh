@@ -201,7 +201,50 @@ fullscreen_modes() {
   check "the desktop has its own size back" test "$(root_size)" = 1280x1024
 }
 
+# --- detail screen: the picture follows the window, the rasteriser's threads the screen ----
+
+# The picture sizes of the builds the log names so far (each build's block comes at its end).
+built_pictures() { grep -o 'Zoomer: pix [0-9]*x[0-9]*' "$zs_run/zoomscape.log" | cut -d' ' -f3 | tr '\n' ' '; }
+raster_threads() { cat /proc/"$zs_pid"/task/*/comm 2>/dev/null | grep -c '^llvmpipe-'; }
+
+screen_detail() {
+  zs_args="--detail screen --speed 4 --sync none"
+  start_with_window
+  check "the window is 640 x 480" client_is 640 480
+  # On a 1280x1024 screen two threads hold the frames, as they always did.
+  check "two rasteriser threads for a 1280x1024 screen (got $(raster_threads))" test "$(raster_threads)" -eq 2
+  sleep 2
+  xdotool windowsize "$window" 1000 700
+  check "the window manager resized the client area to 1000 x 700" client_is 1000 700
+  # Cycles at speed 4 are short; the new build comes at the next one and runs a few.
+  sleep 4
+  zs_menu_command 52
+  check "windowed 800 x 600" client_is 800 600
+  sleep 4
+  quit_by_escape
+  # 640 x 480: 768 wide, 576 in its proportions; 1000 x 700: 1280 x 896; 800 x 600: 1024 x 768.
+  check "the pictures followed the window ($(built_pictures))" \
+    test "$(built_pictures)" = "768x576 1280x896 1024x768 "
+}
+
+raster_threads_by_screen() {  # on a 3840x2160 screen, unless the environment names a count
+  zs_args="--detail screen"
+  start_with_window
+  local expected=8
+  [ "$(nproc)" -lt 8 ] && expected=$(nproc)
+  [ "$expected" -lt 2 ] && expected=2
+  check "$expected rasteriser threads for a 3840x2160 screen (got $(raster_threads))" \
+    test "$(raster_threads)" -eq "$expected"
+  quit_by_escape
+  zs_start LP_NUM_THREADS=3
+  start_with_window
+  check "the user's own LP_NUM_THREADS=3 stands (got $(raster_threads))" test "$(raster_threads)" -eq 3
+  quit_by_escape
+}
+
 case $scenario in
+  screen-detail) screen_detail ;;
+  raster-threads) raster_threads_by_screen ;;
   screen-saver) screen_saver ;;
   fullscreen-modes) fullscreen_modes ;;
   pointer-left-alone) pointer_left_alone ;;
