@@ -16,7 +16,7 @@ function(zoomscape_fault_tests)
   zs_no_display(${fault_tests})
   foreach(scenario packed-pixels log-blocked log-killed config-folder config-garbage config-noise
                    config-fifo config-device
-                   config-out-of-range save-read-only save-full save-refused save-in-place save-link
+                   config-as-it-stands save-read-only save-full save-refused save-in-place save-link
                    fullscreen-unoffered close-in-menu close-in-submenu)
     add_test(NAME zoomscape_fault_${scenario}
              COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1

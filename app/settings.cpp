@@ -1,6 +1,7 @@
 // The settings file: a usage header of comment lines, then one "key value" line per
-// member. Reading takes only values the program runs with: a line with any other value
-// changes nothing and is named in the log. Writing produces only values the reader takes.
+// member. The reader takes every line by its key's rule: a number as strtol reads it, a
+// word by its key's table, with one value for any word the table lacks. Nothing in the
+// file is an error; a key it does not know, or a line without words, changes nothing.
 
 #include "app/settings.h"
 
@@ -8,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +24,6 @@ namespace {
 constexpr int kLineCapacity = 128;
 // Room of each word; a longer word is cut to its first 63 characters.
 constexpr int kWordCapacity = 64;
-// A damaged file could fill the log with a note per line; the first few tell enough.
-constexpr int kMostNotes = 10;
 
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -42,85 +41,19 @@ const char* NextWord(const char* text, char* word) {
   return text;
 }
 
-// Decimal as strtol reads it (a sign, digits, anything after them ignored). False for a
-// word with no digits or a number beyond the 32-bit range.
-bool DecimalValue(const char* word, int32_t* value) {
-  char* end = nullptr;
-  errno = 0;
-  const long number = std::strtol(word, &end, 10);
-  if (end == word || errno == ERANGE || number > INT32_MAX || number < INT32_MIN) return false;
-  *value = static_cast<int32_t>(number);
-  return true;
-}
-
-// The value word as the rule reads it; false when the rule does not take it.
-bool ValueOf(const KeyRule& rule, const char* word, int32_t* value) {
-  if (rule.words == nullptr) return DecimalValue(word, value) && rule.Takes(*value);
-  for (const WordValue* w = rule.words; w->word != nullptr; ++w) {
-    if (std::strcmp(w->word, word) == 0) {
-      *value = w->value;
-      return true;
-    }
-  }
-  return false;
-}
-
-// Words go into the log as printable text, whatever bytes the file held.
-std::string Printable(const char* word) {
-  std::string text = word;
-  for (char& c : text) {
-    if (!std::isprint(static_cast<unsigned char>(c))) c = '?';
-  }
-  return text;
-}
-
-// Notes in the log about lines that changed nothing, at most kMostNotes of them.
-class Notes {
- public:
-  Notes(FILE* log, const char* name) : log_(log), name_(name) {}
-  void Line(int number, const std::string& what, const std::string& why) {
-    if (log_ == nullptr) return;
-    ++count_;
-    if (count_ <= kMostNotes) {
-      std::fprintf(log_, "%s line %d: %s ignored, %s \n", name_, number, what.c_str(),
-                   why.c_str());
-    } else if (count_ == kMostNotes + 1) {
-      std::fprintf(log_, "%s: more lines ignored, not named here \n", name_);
-    }
-  }
-
- private:
-  FILE* log_;
-  const char* name_;
-  int count_ = 0;
-};
-
 // One line (or one piece of a long line). Only a "#" in the very first column makes a
-// comment. A key with no value word after it changes nothing: there is no word to read
-// the member from, and keeping the value it had is the one safe choice.
-void HandleLine(Settings& s, const char* line, int number, Notes& notes) {
+// comment; the third word and anything after it are ignored. A key with no value word
+// after it changes nothing: there is no word to read the member from, and keeping the
+// value it had is the one safe choice.
+void HandleLine(Settings& s, const char* line) {
   if (line[0] == '#') return;
   char key[kWordCapacity];
   char value[kWordCapacity];
   const char* rest = NextWord(line, key);
   if (rest == nullptr) return;
   const KeyRule* rule = RuleFor(key);
-  if (rule == nullptr) {
-    notes.Line(number, Printable(key), "no such key");
-    return;
-  }
-  if (NextWord(rest, value) == nullptr) {
-    notes.Line(number, key, "no value");
-    return;
-  }
-  int32_t v = 0;
-  if (ValueOf(*rule, value, &v)) {
-    s.*rule->member = v;
-    return;
-  }
-  notes.Line(number, std::string(key) + " " + Printable(value),
-             std::string(key) + " takes " + rule->takes + " and stays " +
-                 rule->Text(s.*rule->member));
+  if (rule == nullptr || NextWord(rest, value) == nullptr) return;
+  s.*rule->member = rule->Read(value);
 }
 
 }  // namespace
@@ -138,22 +71,25 @@ int ReadLine(char* buffer, int capacity, FILE* stream) {
   return length;
 }
 
-bool ReadConfig(Settings& s, const char* name, FILE* log) {
+bool ReadConfig(Settings& s, const char* name) {
   FILE* file = OpenPlainFile(name);
   if (file == nullptr) return false;
-  Notes notes(log, name);
   char line[kLineCapacity];
-  int number = 1;  // pieces of a long line share its number
-  while (int length = ReadLine(line, kLineCapacity, file)) {
-    HandleLine(s, line, number, notes);
-    if (line[length - 1] == '\n') ++number;
-  }
+  while (ReadLine(line, kLineCapacity, file) != 0) HandleLine(s, line);
   const bool readAll = std::ferror(file) == 0;
   std::fclose(file);
   return readAll;
 }
 
 namespace {
+
+// Decimal as strtol reads it: leading blanks and a sign, digits up to the first character
+// that is not one, 0 without digits. A number beyond the 32 bits of the member gives the
+// nearest 32-bit value, as strtol does where its long is 32 bits wide.
+int32_t Decimal(const char* word) {
+  const long long number = std::strtoll(word, nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+}
 
 const WordValue kSteerWords[] = {{"LINEAR", 1}, {"CURVED", 2}, {nullptr, 0}};
 const WordValue kSyncWords[] = {
@@ -162,35 +98,23 @@ const WordValue kFilterWords[] = {{"NEAREST", 1}, {"LINEAR", 2}, {nullptr, 0}};
 const WordValue kDetailWords[] = {{"LOW", 0}, {"MEDIUM", 1}, {"HIGH", 2}, {nullptr, 0}};
 const WordValue kYesNo[] = {{"YES", 1}, {"NO", 0}, {nullptr, 0}};
 
-// In member order, the order of the file's value lines. The speed is what the zoom
-// engine runs at and the rate what the file's own header allows; a width only has to be
-// one, since any width other than 800 and 1024 opens the 640 x 480 window.
+// In member order, the order of the file's value lines. Numbers are taken as they stand:
+// the zoom engine clamps the speed and ignores a rate that is not above 0, and any width
+// other than 800 and 1024 opens the 640 x 480 window. The writer's word for a value
+// without one of its own: a pacing or a detail no command sets is written as the word the
+// reader turns any other word into.
 const KeyRule kRules[] = {
-    {"Speed", &Settings::Speed, nullptr, 1, 4, "[1,4]"},
-    {"Rate", &Settings::Rate, nullptr, 1, 1000, "[1,1000]"},
-    {"Steer", &Settings::Steer, kSteerWords, 0, 0, "LINEAR, CURVED"},
-    {"Sync", &Settings::Sync, kSyncWords, 0, 0, "NONE, CLOCK, CHRONO, VBLANK"},
-    {"Filter", &Settings::Filter, kFilterWords, 0, 0, "NEAREST, LINEAR"},
-    {"Detail", &Settings::Detail, kDetailWords, 0, 0, "LOW, MEDIUM, HIGH"},
-    {"XRes", &Settings::XRes, nullptr, 1, INT32_MAX, "a width of 1 or more"},
-    {"FullScreen", &Settings::FullScreen, kYesNo, 0, 0, "YES, NO"},
-    {"DoubleBuffer", &Settings::DoubleBuffer, kYesNo, 0, 0, "YES, NO"},
-    {"Menu", &Settings::Menu, kYesNo, 0, 0, "YES, NO"},
+    {"Speed", &Settings::Speed, nullptr, 0, nullptr},
+    {"Rate", &Settings::Rate, nullptr, 0, nullptr},
+    {"Steer", &Settings::Steer, kSteerWords, 1, "CURVED"},
+    {"Sync", &Settings::Sync, kSyncWords, 0, "NONE"},
+    {"Filter", &Settings::Filter, kFilterWords, 1, "LINEAR"},
+    {"Detail", &Settings::Detail, kDetailWords, 0, "LOW"},
+    {"XRes", &Settings::XRes, nullptr, 0, nullptr},
+    {"FullScreen", &Settings::FullScreen, kYesNo, 1, "YES"},
+    {"DoubleBuffer", &Settings::DoubleBuffer, kYesNo, 1, "YES"},
+    {"Menu", &Settings::Menu, kYesNo, 1, "YES"},
 };
-
-const WordValue* WordFor(const KeyRule& rule, int32_t value) {
-  for (const WordValue* w = rule.words; w->word != nullptr; ++w) {
-    if (w->value == value) return w;
-  }
-  return nullptr;
-}
-
-// What the writer puts down for a member: its value where the reader takes it back, its
-// default where not. Any value other than 0 of a yes/no member means yes to the program.
-int32_t WrittenValue(const KeyRule& rule, int32_t value) {
-  if (rule.words == kYesNo) return value != 0 ? 1 : 0;
-  return rule.Takes(value) ? value : Settings{}.*rule.member;
-}
 
 const char* const kHeader =
     "# zoomscape.config usage info \n"
@@ -209,14 +133,20 @@ const char* const kHeader =
 
 }  // namespace
 
-bool KeyRule::Takes(int32_t value) const {
-  if (words == nullptr) return value >= low && value <= high;
-  return WordFor(*this, value) != nullptr;
+int32_t KeyRule::Read(const char* word) const {
+  if (words == nullptr) return Decimal(word);
+  for (const WordValue* w = words; w->word != nullptr; ++w) {
+    if (std::strcmp(w->word, word) == 0) return w->value;
+  }
+  return otherValue;
 }
 
 std::string KeyRule::Text(int32_t value) const {
-  const WordValue* w = words != nullptr ? WordFor(*this, value) : nullptr;
-  return w != nullptr ? w->word : std::to_string(value);
+  if (words == nullptr) return std::to_string(value);
+  for (const WordValue* w = words; w->word != nullptr; ++w) {
+    if (w->value == value) return w->word;
+  }
+  return otherWord;
 }
 
 const KeyRule* RuleFor(const char* key) {
@@ -227,16 +157,13 @@ const KeyRule* RuleFor(const char* key) {
 }
 
 // Every value line holds the key left-aligned in a 13-character column, the value, one
-// blank and the newline. The XRes line holds the window's width, or the member where
-// the window has none the reader would take.
+// blank and the newline. The XRes line holds the window's width, not the member.
 std::string ConfigText(const Settings& s, int clientWidth) {
   std::string text = kHeader;
   for (const KeyRule& rule : kRules) {
-    int32_t value = s.*rule.member;
-    if (rule.member == &Settings::XRes && rule.Takes(clientWidth)) value = clientWidth;
+    const int32_t value = rule.member == &Settings::XRes ? clientWidth : s.*rule.member;
     char line[64];
-    std::snprintf(line, sizeof line, "%-13s%s \n", rule.key,
-                  rule.Text(WrittenValue(rule, value)).c_str());
+    std::snprintf(line, sizeof line, "%-13s%s \n", rule.key, rule.Text(value).c_str());
     text += line;
   }
   return text;

@@ -8,8 +8,8 @@
 // One record for the whole run. The initial values are the program's defaults, so a
 // record that no file has touched is one the program can run with.
 struct Settings {
-  int32_t Speed = 2;         // zoom speed, 1..4
-  int32_t Rate = 60;         // frame rate in Hz for clock pacing, 1..1000
+  int32_t Speed = 2;         // zoom speed, 1..4 in the engine, which clamps the rest
+  int32_t Rate = 60;         // frame rate in Hz for clock pacing; not above 0: unchanged
   int32_t Steer = 1;         // 1 straight drift, 2 curved drift
   int32_t Sync = 1;          // pacing: 0 none, 1 clock, 2 measured, 3 vertical blank
   int32_t Filter = 1;        // texture filter: 1 nearest, 2 linear
@@ -25,18 +25,16 @@ struct Settings {
 // The file the program reads at start and writes on "save settings".
 inline constexpr const char* kConfigFileName = "zoomscape.config";
 
-// Reads the file over the record: false when it cannot be opened (the record is then
-// untouched), true once every line was read. A line whose value is out of its key's
-// range or no word of its key, and a line with an unknown key, change nothing; each is
-// named in log (when there is one) with its line number.
-bool ReadConfig(Settings& s, const char* name = kConfigFileName, FILE* log = nullptr);
+// Reads the file over the record: false when it is no plain file that can be opened (the
+// record is then untouched), true once every line was read. Each key takes its value by
+// its own rule, unchecked; the last line of a key wins, and nothing is reported.
+bool ReadConfig(Settings& s, const char* name = kConfigFileName);
 
 // Writes the usage header and the ten value lines; the XRes line holds clientWidth, the
-// window's real width, not the member. A member the reader would not take back is written
-// as its default. Symbolic links are followed; a file the user may not write is left as
-// it is. The file is replaced only once the new one is completely on disk, except where
-// its folder cannot be written: then it is rewritten in place. False on any failure, with
-// what failed and the system's reason in *reason.
+// window's real width, not the member. Symbolic links are followed; a file the user may
+// not write is left as it is. The file is replaced only once the new one is completely on
+// disk, except where its folder cannot be written: then it is rewritten in place. False
+// on any failure, with what failed and the system's reason in *reason.
 bool WriteConfig(const Settings& s, int clientWidth, const char* name = kConfigFileName,
                  std::string* reason = nullptr);
 

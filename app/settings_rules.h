@@ -1,6 +1,5 @@
 #pragma once
-// What the settings file may hold for each key, shared by its reader and its writer so
-// that a saved file always reads back.
+// What each key of the settings file means, shared by its reader and its writer.
 
 #include <cstdint>
 #include <cstdio>
@@ -16,11 +15,12 @@ struct WordValue {
 struct KeyRule {
   const char* key;
   int32_t Settings::*member;
-  const WordValue* words;  // the words the key takes, ended by a null word; null: a number
-  int32_t low, high;       // the numbers a numeric key takes
-  const char* takes;       // the same, as the log tells the user
+  const WordValue* words;  // the words the key knows, ended by a null word; null: a number
+  int32_t otherValue;      // what the reader makes of any other word
+  const char* otherWord;   // what the writer puts down for a value with no word of its own
 
-  bool Takes(int32_t value) const;
+  // The member's value for a value word of the file.
+  int32_t Read(const char* word) const;
   // The value as the file writes it: its word, or the number.
   std::string Text(int32_t value) const;
 };

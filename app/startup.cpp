@@ -466,7 +466,7 @@ int RunZoomscape(const StartOptions& options) {
 
   SetDefaults(settings);
   // A hack takes its settings from its command line alone, and keeps no file.
-  if (!filePaths.config.empty()) ReadConfig(settings, filePaths.config.c_str(), logFile);
+  if (!filePaths.config.empty()) ReadConfig(settings, filePaths.config.c_str());
   options.presets.ApplyTo(settings);
   if (replay.Active()) {
     replay.Preset(&settings);

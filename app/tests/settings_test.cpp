@@ -73,25 +73,16 @@ class SettingsFile : public ::testing::Test {
     closedir(d);
     return names;
   }
-  // Reads text as the settings file; the notes the reader logs go to *log.
-  Settings Read(const std::string& text, std::string* log) {
+  // Reads text as the settings file over the defaults.
+  Settings Read(const std::string& text) {
     Put(path, text);
     Settings s;
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* stream = open_memstream(&buffer, &size);
-    EXPECT_NE(stream, nullptr);
-    EXPECT_TRUE(ReadConfig(s, path.c_str(), stream));
-    std::fclose(stream);
-    *log = std::string(buffer, size);
-    std::free(buffer);
+    EXPECT_TRUE(ReadConfig(s, path.c_str()));
     return s;
   }
 
   std::string dir;
   std::string path;
-  char* buffer = nullptr;  // what an in-memory log stream holds
-  size_t bufferSize = 0;
 };
 
 const char kDefaultFile[] =
@@ -140,8 +131,6 @@ struct ReadCase {
   const char* what;
   std::string text;
   Settings expected;
-  // The notes in the log, "@" standing for the file's name.
-  std::string log;
 };
 
 std::string Padded(const std::string& start, size_t length) {
@@ -150,149 +139,73 @@ std::string Padded(const std::string& start, size_t length) {
   return line;
 }
 
-std::string Repeated(const std::string& text, int times) {
-  std::string all;
-  for (int i = 0; i < times; ++i) all += text;
-  return all;
-}
-
+// Every line of the file by its key's rule: the words each key knows, the one value it
+// gives any other word, numbers as strtol reads them and unchecked, the last line of a key
+// winning, comments only with "#" in the first column.
 std::vector<ReadCase> ReadCases() {
   const std::string word1000(1000, '7');
-  const std::string zeros63(63, '0');
-  const std::string sevens63(63, '7');
   return {
-      {"empty file", "", Settings{}, ""},
-      {"lower-case no is no word of FullScreen: its default stays", "FullScreen no\n",
-       Settings{}, "@ line 1: FullScreen no ignored, FullScreen takes YES, NO and stays NO \n"},
-      {"exact NO turns fullscreen off", "FullScreen YES\nFullScreen NO\n", Settings{}, ""},
-      {"exact YES turns it on", "FullScreen YES\n", Settings{.FullScreen = 1}, ""},
+      {"empty file", "", Settings{}},
+      {"FullScreen no in lower case turns fullscreen on", "FullScreen no\n",
+       Settings{.FullScreen = 1}},
+      {"only the exact NO turns a yes/no key off", "FullScreen YES\nFullScreen NO\n", Settings{}},
+      {"any other word is yes", "FullScreen 0\nDoubleBuffer NO\nDoubleBuffer off\nMenu NO\nMenu no\n",
+       Settings{.FullScreen = 1}},
       {"NO for the menu and buffering", "Menu NO\nDoubleBuffer NO\n",
-       Settings{.DoubleBuffer = 0, .Menu = 0}, ""},
-      {"other words for the menu and buffering", "Menu NO\nMenu 0\nDoubleBuffer off\n",
-       Settings{.Menu = 0},
-       "@ line 2: Menu 0 ignored, Menu takes YES, NO and stays NO \n"
-       "@ line 3: DoubleBuffer off ignored, DoubleBuffer takes YES, NO and stays YES \n"},
-      {"lower-case curved changes nothing", "Steer CURVED\nSteer curved\n",
-       Settings{.Steer = 2}, "@ line 2: Steer curved ignored, Steer takes LINEAR, CURVED and stays CURVED \n"},
-      {"CURVED and LINEAR", "Steer CURVED\nSteer LINEAR\nFilter LINEAR\n",
-       Settings{.Steer = 1, .Filter = 2}, ""},
-      {"sync BOGUS keeps clock pacing", "Sync BOGUS\n", Settings{},
-       "@ line 1: Sync BOGUS ignored, Sync takes NONE, CLOCK, CHRONO, VBLANK and stays CLOCK \n"},
-      {"sync none in lower case keeps clock pacing", "Sync none\n", Settings{},
-       "@ line 1: Sync none ignored, Sync takes NONE, CLOCK, CHRONO, VBLANK and stays CLOCK \n"},
-      {"sync NONE gives 0", "Sync NONE\n", Settings{.Sync = 0}, ""},
-      {"sync VBLANK", "Sync VBLANK\n", Settings{.Sync = 3}, ""},
-      {"sync CHRONO", "Sync CHRONO\n", Settings{.Sync = 2}, ""},
-      {"filter other word", "Filter LINEAR\nFilter linear\n", Settings{.Filter = 2},
-       "@ line 2: Filter linear ignored, Filter takes NEAREST, LINEAR and stays LINEAR \n"},
-      {"speed 1 and 4 are the ends of its range", "Speed 1\nRate 40\nSpeed 4\n",
-       Settings{.Speed = 4, .Rate = 40}, ""},
-      {"speeds 99, 9, 5, 0 and -1 keep speed 2", "Speed 99\nSpeed 9\nSpeed 5\nSpeed 0\nSpeed -1\n",
-       Settings{},
-       "@ line 1: Speed 99 ignored, Speed takes [1,4] and stays 2 \n"
-       "@ line 2: Speed 9 ignored, Speed takes [1,4] and stays 2 \n"
-       "@ line 3: Speed 5 ignored, Speed takes [1,4] and stays 2 \n"
-       "@ line 4: Speed 0 ignored, Speed takes [1,4] and stays 2 \n"
-       "@ line 5: Speed -1 ignored, Speed takes [1,4] and stays 2 \n"},
-      {"rate 1 and 1000 are the ends of its range", "Rate 1\nRate 1000\n",
-       Settings{.Rate = 1000}, ""},
-      {"rates 0, 1001 and absurd keep 60", "Rate 0\nRate 1001\nRate 99999999\n", Settings{},
-       "@ line 1: Rate 0 ignored, Rate takes [1,1000] and stays 60 \n"
-       "@ line 2: Rate 1001 ignored, Rate takes [1,1000] and stays 60 \n"
-       "@ line 3: Rate 99999999 ignored, Rate takes [1,1000] and stays 60 \n"},
-      {"XRes 700 is kept as it is", "XRes 700\n", Settings{.XRes = 700}, ""},
-      {"XRes that is no width keeps 640", "XRes 0\nXRes -800\nXRes abc\n", Settings{},
-       "@ line 1: XRes 0 ignored, XRes takes a width of 1 or more and stays 640 \n"
-       "@ line 2: XRes -800 ignored, XRes takes a width of 1 or more and stays 640 \n"
-       "@ line 3: XRes abc ignored, XRes takes a width of 1 or more and stays 640 \n"},
-      {"comment in the first column", "#Speed 3\n", Settings{}, ""},
-      {"blank before the hash makes a key #Speed", " #Speed 3\n", Settings{},
-       "@ line 1: #Speed ignored, no such key \n"},
-      {"lower-case key", "speed 3\nDETAIL HIGH\n", Settings{},
-       "@ line 1: speed ignored, no such key \n@ line 2: DETAIL ignored, no such key \n"},
-      {"the later of two Detail lines wins", "Detail HIGH\nDetail MEDIUM\n",
-       Settings{.Detail = 1}, ""},
-      {"unknown detail word keeps the earlier line's", "Detail HIGH\nDetail high\n",
-       Settings{.Detail = 2},
-       "@ line 2: Detail high ignored, Detail takes LOW, MEDIUM, HIGH and stays HIGH \n"},
-      {"words after the value are ignored", "Detail MEDIUM HIGH LOW more words\n",
-       Settings{.Detail = 1}, ""},
+       Settings{.DoubleBuffer = 0, .Menu = 0}},
+      {"Steer curved in lower case gives LINEAR", "Steer CURVED\nSteer curved\n", Settings{}},
+      {"Steer CURVED", "Steer CURVED\n", Settings{.Steer = 2}},
+      {"Sync none in lower case gives 0", "Sync none\n", Settings{.Sync = 0}},
+      {"Sync NONE gives 0", "Sync NONE\n", Settings{.Sync = 0}},
+      {"Sync of any other word gives 0", "Sync BOGUS\n", Settings{.Sync = 0}},
+      {"Sync CLOCK, CHRONO and VBLANK", "Sync CHRONO\nFilter LINEAR\n", Settings{.Sync = 2, .Filter = 2}},
+      {"Sync VBLANK after CLOCK", "Sync CLOCK\nSync VBLANK\n", Settings{.Sync = 3}},
+      {"Filter linear in lower case gives NEAREST", "Filter LINEAR\nFilter linear\n", Settings{}},
+      {"Detail of any other word gives LOW", "Detail HIGH\nDetail high\n", Settings{}},
+      {"Speed 9 stays 9", "Speed 9\n", Settings{.Speed = 9}},
+      {"Speed 0, negative and huge are kept", "Speed 0\nRate -5\nXRes 99999\n",
+       Settings{.Speed = 0, .Rate = -5, .XRes = 99999}},
+      {"Rate 0 is stored as 0", "Rate 0\n", Settings{.Rate = 0}},
+      {"XRes 700 is stored as 700", "XRes 700\n", Settings{.XRes = 700}},
+      {"decimal as strtol reads it: a sign, digits up to the first other character, none 0",
+       "Speed +3\nRate 99x\nXRes abc\n", Settings{.Speed = 3, .Rate = 99, .XRes = 0}},
+      {"a minus sign and digits with text after them", "XRes -2x\nDetail MEDIUM\n",
+       Settings{.Detail = 1, .XRes = -2}},
+      {"beyond 32 bits: the nearest 32-bit value",
+       "Speed 99999999999999999999\nRate -2147483649\nXRes 2147483648\n",
+       Settings{.Speed = INT32_MAX, .Rate = INT32_MIN, .XRes = INT32_MAX}},
+      {"the ends of the 32-bit range", "Speed -2147483648\nXRes 2147483647\n",
+       Settings{.Speed = INT32_MIN, .XRes = INT32_MAX}},
+      {"a comment: # in the first column", "#Speed 3\n", Settings{}},
+      {"a blank before the # makes a key #Speed, which changes nothing", " #Speed 3\n", Settings{}},
+      {"keys are case-sensitive", "speed 3\nDETAIL HIGH\nsync NONE\n", Settings{}},
+      {"the later of two Detail lines wins", "Detail HIGH\nDetail MEDIUM\n", Settings{.Detail = 1}},
+      {"Detail MEDIUM with more words sets 1", "Detail MEDIUM HIGH LOW more words\n",
+       Settings{.Detail = 1}},
+      {"keys not in the file keep their values", "Menu NO\n", Settings{.Menu = 0}},
       {"tabs, carriage returns and no final newline", "Speed\t3\r\nDetail HIGH\r\nRate 99",
-       Settings{.Speed = 3, .Rate = 99, .Detail = 2}, ""},
-      {"decimal as strtol reads it", "Speed +3\nRate 99x\nXRes  -2x\n",
-       Settings{.Speed = 3, .Rate = 99},
-       "@ line 3: XRes -2x ignored, XRes takes a width of 1 or more and stays 640 \n"},
-      {"line numbers count comments, empty lines and every line end",
-       "# header\n\n   \nSpeed 7\r\n", Settings{},
-       "@ line 4: Speed 7 ignored, Speed takes [1,4] and stays 2 \n"},
-      {"a 200-character line is two pieces of 127 and 73, both of line 1",
-       Padded("Rate 5", 127) + Padded("Speed 0", 73) + "\nSpeed 9\n", Settings{.Rate = 5},
-       "@ line 1: Speed 0 ignored, Speed takes [1,4] and stays 2 \n"
-       "@ line 2: Speed 9 ignored, Speed takes [1,4] and stays 2 \n"},
+       Settings{.Speed = 3, .Rate = 99, .Detail = 2}},
+      {"a 200-character line is a piece of 127 and one of 73 with the newline",
+       Padded("Rate 5", 127) + Padded("Speed 7", 73) + "\n", Settings{.Speed = 7, .Rate = 5}},
       {"the second piece of a long line can be a comment",
-       Padded("Rate 5", 127) + "#Speed 4\n", Settings{.Rate = 5}, ""},
-      {"a key without a value changes nothing", "Speed\nMenu   \nFullScreen\t\n", Settings{},
-       "@ line 1: Speed ignored, no value \n@ line 2: Menu ignored, no value \n"
-       "@ line 3: FullScreen ignored, no value \n"},
-      {"a NUL byte ends the line's text", std::string("Spe\0ed 3\nRate 7\n", 16),
-       Settings{.Rate = 7}, "@ line 1: Spe ignored, no such key \n"},
-      {"bytes that are no text are shown as ?", "Sp\x01" "ed 3\nSync \xff" "NONE\n", Settings{},
-       "@ line 1: Sp?ed ignored, no such key \n"
-       "@ line 2: Sync ?NONE ignored, Sync takes NONE, CLOCK, CHRONO, VBLANK and stays CLOCK \n"},
-      {"beyond the 32-bit range changes nothing",
-       "Speed 99999999999999999999\nRate -2147483649\nXRes 2147483648\n", Settings{},
-       "@ line 1: Speed 99999999999999999999 ignored, Speed takes [1,4] and stays 2 \n"
-       "@ line 2: Rate -2147483649 ignored, Rate takes [1,1000] and stays 60 \n"
-       "@ line 3: XRes 2147483648 ignored, XRes takes a width of 1 or more and stays 640 \n"},
-      {"the largest 32-bit width", "XRes 2147483647\n", Settings{.XRes = INT32_MAX}, ""},
+       Padded("Rate 5", 127) + "#Speed 4\n", Settings{.Rate = 5}},
+      {"a key without a value changes nothing", "Speed\nMenu   \nFullScreen\t\n", Settings{}},
+      {"a NUL byte ends the line's text", std::string("Spe\0ed 3\nRate 7\n", 16), Settings{.Rate = 7}},
       {"a word of 63 characters is whole", "Speed " + std::string(62, '0') + "3\n",
-       Settings{.Speed = 3}, ""},
+       Settings{.Speed = 3}},
       {"a longer word keeps its first 63 characters",
-       "Speed " + zeros63 + "3\nDetail HIGH" + std::string(60, 'x') + "\n", Settings{},
-       "@ line 1: Speed " + zeros63 + " ignored, Speed takes [1,4] and stays 2 \n"
-       "@ line 2: Detail HIGH" + std::string(59, 'x') +
-           " ignored, Detail takes LOW, MEDIUM, HIGH and stays LOW \n"},
-      {"a word of 1000 characters: its pieces after the first are keys of their own",
-       "Speed " + word1000 + "\n", Settings{},
-       "@ line 1: Speed " + sevens63 + " ignored, Speed takes [1,4] and stays 2 \n" +
-           Repeated("@ line 1: " + sevens63 + " ignored, no such key \n", 7)},
-      {"more than ten ignored lines: ten are named, then one line for the rest",
-       "a 1\nb 1\nc 1\nd 1\ne 1\nf 1\ng 1\nh 1\ni 1\nj 1\nk 1\nl 1\nSpeed 3\n",
-       Settings{.Speed = 3},
-       "@ line 1: a ignored, no such key \n@ line 2: b ignored, no such key \n"
-       "@ line 3: c ignored, no such key \n@ line 4: d ignored, no such key \n"
-       "@ line 5: e ignored, no such key \n@ line 6: f ignored, no such key \n"
-       "@ line 7: g ignored, no such key \n@ line 8: h ignored, no such key \n"
-       "@ line 9: i ignored, no such key \n@ line 10: j ignored, no such key \n"
-       "@: more lines ignored, not named here \n"},
+       "Speed " + std::string(63, '0') + "3\n", Settings{.Speed = 0}},
+      {"a word of 1000 characters: its pieces after the first are lines of their own",
+       "Speed " + word1000 + "\n", Settings{.Speed = INT32_MAX}},
   };
 }
 
-// The expected log with "@" replaced by the file's name.
-std::string Named(const std::string& log, const std::string& name) {
-  std::string text;
-  for (char c : log) {
-    if (c == '@') text += name;
-    else text += c;
-  }
-  return text;
-}
-
-TEST_F(SettingsFile, EachKindOfLineSetsWhatItShouldAndTheLogNamesTheOthers) {
+TEST_F(SettingsFile, EachLineSetsItsMemberByItsKeysRule) {
   for (const ReadCase& c : ReadCases()) {
-    std::string log;
-    const Settings got = Read(c.text, &log);
+    const Settings got = Read(c.text);
     EXPECT_EQ(got, c.expected) << c.what << "\n  expected " << Describe(c.expected)
                                << "\n  got      " << Describe(got);
-    EXPECT_EQ(log, Named(c.log, path)) << c.what;
   }
-}
-
-TEST_F(SettingsFile, WithoutALogTheSameValuesAreRead) {
-  Put(path, "Speed 99\nSync BOGUS\nDetail MEDIUM\n");
-  Settings s;
-  ASSERT_TRUE(ReadConfig(s, path.c_str(), nullptr));
-  EXPECT_EQ(s, Settings{.Detail = 1}) << Describe(s);
 }
 
 TEST(SettingsReadLine, LongLineComesInPiecesOfCapacityMinusOne) {
@@ -334,51 +247,42 @@ TEST_F(SettingsFile, SavedFileIsTheHeaderAndTenValueLines) {
   EXPECT_EQ(text.substr(0, text.find('\n') + 1), "# zoomscape.config usage info \n");
 }
 
-TEST_F(SettingsFile, SavedFileReadsBackIntoTheSameValuesWithoutANote) {
+TEST_F(SettingsFile, SavedFileReadsBackIntoTheSameValues) {
   const Settings records[] = {
       Settings{},
       Settings{.Speed = 4, .Rate = 120, .Steer = 2, .Sync = 3, .Filter = 2, .Detail = 2,
                .XRes = 1024, .FullScreen = 1, .DoubleBuffer = 0, .Menu = 0},
       Settings{.Speed = 1, .Rate = 1, .Sync = 0, .Detail = 1, .XRes = 800},
-      Settings{.Speed = 3, .Rate = 1000, .Sync = 2, .XRes = 700},
+      Settings{.Speed = 9, .Rate = 0, .Sync = 2, .XRes = 700},
+      Settings{.Speed = INT32_MIN, .Rate = INT32_MAX, .XRes = -3},
   };
   for (const Settings& written : records) {
     ASSERT_TRUE(WriteConfig(written, written.XRes, path.c_str()));
     Settings got{.Speed = 2, .Rate = 2, .Steer = 1, .Sync = 1, .Filter = 1, .Detail = 0,
                  .XRes = 1, .FullScreen = 0, .DoubleBuffer = 1, .Menu = 1};
-    std::string log;
-    FILE* stream = open_memstream(&buffer, &bufferSize);
-    ASSERT_TRUE(ReadConfig(got, path.c_str(), stream));
-    std::fclose(stream);
+    ASSERT_TRUE(ReadConfig(got, path.c_str()));
     EXPECT_EQ(got, written) << "expected " << Describe(written) << "\n  got " << Describe(got);
-    EXPECT_EQ(std::string(buffer, bufferSize), "") << Describe(written);
-    std::free(buffer);
-    buffer = nullptr;
   }
 }
 
-// Values no line of the file could have set (a record changed in some other way) are
-// saved as their defaults, so the saved file holds only what the reader takes back.
-TEST_F(SettingsFile, ValuesTheReaderWouldRefuseAreSavedAsTheirDefaults) {
+// The record as it is: numbers unchecked, each word member by the writer's own rule.
+TEST_F(SettingsFile, TheRecordIsSavedAsItIs) {
   const Settings odd{.Speed = 9, .Rate = 0, .Steer = 7, .Sync = 4, .Filter = 0, .Detail = -1,
                      .XRes = -5, .FullScreen = 5, .DoubleBuffer = 0, .Menu = -2};
-  ASSERT_TRUE(WriteConfig(odd, 0, path.c_str()));
+  ASSERT_TRUE(WriteConfig(odd, 900, path.c_str()));
   const std::string text = Get(path);
   const std::string values = text.substr(text.find("\n\n") + 2);
   EXPECT_EQ(values,
-            "Speed        2 \n"
-            "Rate         60 \n"
-            "Steer        LINEAR \n"
-            "Sync         CLOCK \n"
-            "Filter       NEAREST \n"
-            "Detail       LOW \n"
-            "XRes         640 \n"
-            "FullScreen   YES \n"   // not 0 is fullscreen to the program
+            "Speed        9 \n"
+            "Rate         0 \n"
+            "Steer        CURVED \n"    // LINEAR for 1 only
+            "Sync         NONE \n"      // no command sets 4; the reader's word for any other
+            "Filter       LINEAR \n"    // NEAREST for 1 only
+            "Detail       LOW \n"       // as for pacing
+            "XRes         900 \n"       // the window's width
+            "FullScreen   YES \n"       // YES for anything but 0
             "DoubleBuffer NO \n"
             "Menu         YES \n");
-  // A window without a width the reader takes leaves the member's width.
-  ASSERT_TRUE(WriteConfig(Settings{.XRes = 800}, -1, path.c_str()));
-  EXPECT_NE(Get(path).find("\nXRes         800 \n"), std::string::npos) << Get(path);
 }
 
 TEST_F(SettingsFile, XResLineHoldsTheWindowsWidthNotTheMember) {
@@ -596,6 +500,16 @@ class SaveAsUser : public SettingsFile {
   uid_t uid = 0;
   gid_t gid = 0;
 };
+
+// The expected text with "@" replaced by the name.
+std::string Named(const std::string& text, const std::string& name) {
+  std::string named;
+  for (char c : text) {
+    if (c == '@') named += name;
+    else named += c;
+  }
+  return named;
+}
 
 const char kOld[] = "# written by hand\nSpeed 3\nDetail MEDIUM\n";
 

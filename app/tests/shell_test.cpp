@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -836,24 +837,73 @@ TEST_F(Startup, RunsFromTheLogBannerToTheEndWithExitCodeZero) {
   EXPECT_EQ(zoomer.log, nullptr);
 }
 
-TEST_F(Startup, ValuesTheProgramCannotRunWithKeepTheirDefaultsAndTheLogNamesTheirLines) {
-  std::ofstream("zoomscape.config") << "# by hand\nSpeed 99\nSync BOGUS\nRate 0\nDetail MEDIUM\n";
-  CloseAfterSleeps(50);
-  EXPECT_EQ(RunZoomscape(), 0);
-  EXPECT_EQ(settings.Speed, 2);
-  EXPECT_EQ(settings.Sync, 1);
-  EXPECT_EQ(settings.Rate, 60);
-  EXPECT_EQ(settings.Detail, 1) << "the good line among them is taken";
-  const std::string log = ReadFile(folder.path / "zoomscape.log");
-  const std::string notes =
-      "zoomscape.config line 2: Speed 99 ignored, Speed takes [1,4] and stays 2 \n"
-      "zoomscape.config line 3: Sync BOGUS ignored, Sync takes NONE, CLOCK, CHRONO, VBLANK and stays CLOCK \n"
-      "zoomscape.config line 4: Rate 0 ignored, Rate takes [1,1000] and stays 60 \n";
-  const size_t at = log.find(notes);
-  ASSERT_NE(at, std::string::npos) << log;
-  // Read after the display modes are listed, before the window is made.
-  EXPECT_LT(log.find("[Screen Mode Enumeration]"), at);
-  EXPECT_GT(log.find("GLwindow::Windowed 640 x 480"), at);
+// The settings file as start-up reads it: every value by its key's rule, as it stands,
+// and the window, the engine and the menu made from that; the log says nothing of it.
+TEST_F(Startup, TheFilesValuesReachTheWindowTheEngineAndTheMenuAsTheyStand) {
+  struct Case {
+    const char* file;
+    std::function<void()> running;  // a few frames into the run; may act
+    std::function<void()> later;    // a few frames after that
+  };
+  const Case cases[] = {
+      {"Speed 9\n",
+       [] {
+         EXPECT_EQ(settings.Speed, 9);
+         EXPECT_EQ(zoomer.speed, 4u);
+         EXPECT_EQ(Describe(Greyed(popupMenu)), Describe({12}));
+         fake::SetPopupMenuAnswer(CMD_SLOWER);
+         fake::RightClick(100, 50);
+       },
+       [] {
+         EXPECT_EQ(settings.Speed, 3);
+         EXPECT_EQ(zoomer.speed, 3u);
+       }},
+      {"Rate 0\n",
+       [] {
+         EXPECT_EQ(settings.Rate, 0);
+         EXPECT_EQ(zoomer.sync, SyncMode::CLOCK);
+         EXPECT_EQ(zoomer.clockTicks, 10000u) << "the engine's own clock, 1000 Hz at 10 MHz";
+         EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 50, 80, 90}));
+       },
+       nullptr},
+      {"XRes 700\n",
+       [] {
+         EXPECT_EQ(settings.XRes, 700);
+         EXPECT_EQ(glwindow.width, 640);
+         EXPECT_EQ(glwindow.height, 480);
+         EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 41, 80, 90}));
+       },
+       nullptr},
+      // (A run without pacing never sleeps, so "Sync none" is left to the reader's test.)
+      {"FullScreen no\nSteer curved\nFilter linear\n",
+       [] {
+         EXPECT_TRUE(glwindow.fullScreen);
+         EXPECT_EQ(zoomer.steer, SteerMode::LINEAR);
+         EXPECT_EQ(zoomer.filter, FilterMode::NEAREST);
+         EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 41, 60, 80, 90}));
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TearDown();
+    SetUp();
+    std::ofstream("zoomscape.config") << "# by hand\n" << c.file;
+    sleeps = 0;
+    fake::SetSleepHook([this, &c](DWORD) {
+      fake::SetCounter(fake::Counter() + 20000);
+      ++sleeps;
+      if (sleeps == 5) c.running();
+      if (sleeps == 10 && c.later) c.later();
+      if (sleeps == 12) fake::CloseWindow();
+    });
+    StartOptions options;
+    options.noGuide = true;
+    EXPECT_EQ(RunZoomscape(options), 0);
+    EXPECT_GE(sleeps, 12);
+    const std::string log = ReadFile(folder.path / "zoomscape.log");
+    EXPECT_EQ(log.find("zoomscape.config"), std::string::npos) << log;
+  }
 }
 
 // The screen saver is held off only while the zoom runs in the active window: the run is

@@ -220,7 +220,7 @@ config_folder() {
 
 config_garbage() {
   # Valid lines among binary noise, NUL bytes, an endless line, overlong words and numbers
-  # beyond 32 bits: what can be read is taken, the rest changes nothing.
+  # beyond 32 bits: every line is taken by its key's rule, and the noise changes nothing.
   LC_ALL=C awk 'BEGIN {
     srand(6); printf "XRes 800\n";
     for (i = 0; i < 3000; i++) printf "%c", int(rand() * 256);
@@ -237,8 +237,8 @@ config_garbage() {
   check "save settings still reachable through the menu" saved_by_program
   expect_saved 'XRes         800 ' 'Detail       HIGH ' 'Steer        LINEAR ' 'Menu         YES ' \
     'FullScreen   NO ' 'DoubleBuffer YES '
-  check "the huge speed is a number the program runs with" grep -qE '^Speed        -?[0-9]+ $' "$zs_run/zoomscape.config"
-  check "the huge rate is a number the program runs with" grep -qE '^Rate         -?[0-9]+ $' "$zs_run/zoomscape.config"
+  # The huge speed and rate: the nearest 32-bit numbers.
+  expect_saved 'Speed        2147483647 ' 'Rate         -2147483648 ' 'Sync         CLOCK '
   quit_by_escape
 }
 
@@ -403,25 +403,17 @@ save_link() {
   quit_by_escape
 }
 
-# --- values the program cannot run with --------------------------------------------------
+# --- values taken as they stand -----------------------------------------------------------
 
-config_out_of_range() {
-  printf 'Speed 99\nSync BOGUS\nRate 0\nXRes 700\nFullScreen no\nDetail HIGH\n' >"$zs_run/zoomscape.config"
+config_as_it_stands() {
+  printf 'Speed 99\nSync BOGUS\nRate 0\nXRes 700\nSteer curved\nDetail HIGH\n' >"$zs_run/zoomscape.config"
   start_with_window
-  check "XRes 700 and FullScreen no: a 640 x 480 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
-  local log="$zs_run/zoomscape.log" line
-  for line in \
-    'zoomscape.config line 1: Speed 99 ignored, Speed takes [1,4] and stays 2 ' \
-    'zoomscape.config line 2: Sync BOGUS ignored, Sync takes NONE, CLOCK, CHRONO, VBLANK and stays CLOCK ' \
-    'zoomscape.config line 3: Rate 0 ignored, Rate takes [1,1000] and stays 60 ' \
-    'zoomscape.config line 5: FullScreen no ignored, FullScreen takes YES, NO and stays NO '; do
-    check "log: $line" grep -qxF "$line" "$log"
-  done
-  check "XRes 700 is a width: no note about it" bash -c "! grep -q 'line 4:' '$log'"
+  check "XRes 700: a 640 x 480 window (got ${zs_width}x${zs_height})" test "$zs_width x $zs_height" = "640 x 480"
+  check "the log says nothing of the file" bash -c "! grep -q 'zoomscape.config' '$zs_run/zoomscape.log'"
   save_settings
   check "saved by the program" saved_by_program
-  expect_saved 'Speed        2 ' 'Rate         60 ' 'Sync         CLOCK ' 'XRes         640 ' \
-    'FullScreen   NO ' 'Detail       HIGH '
+  expect_saved 'Speed        99 ' 'Rate         0 ' 'Sync         NONE ' 'Steer        LINEAR ' \
+    'XRes         640 ' 'FullScreen   NO ' 'Detail       HIGH '
   quit_by_escape
 }
 
@@ -693,7 +685,7 @@ case $scenario in
   save-refused) save_refused ;;
   save-in-place) save_in_place ;;
   save-link) save_link ;;
-  config-out-of-range) config_out_of_range ;;
+  config-as-it-stands) config_as_it_stands ;;
   fullscreen-refused) fullscreen_refused ;;
   fullscreen-unoffered) fullscreen_unoffered ;;
   fullscreen-help) fullscreen_help ;;
