@@ -1,6 +1,6 @@
 // The synthesis of one 1280x1024 cycle in the browser, as the native benchmark
 // (bench/synthesis, BM_Cycle1280x1024) runs it: a grown picture, then whole cycles of 512
-// window rows expanded in strips of 8, each strip converted for display. Prints the mean
+// window rows expanded in strips of 8, each strip converted for display. Prints the median
 // and the best milliseconds per cycle to the page's console.
 #include <emscripten.h>
 
@@ -46,16 +46,15 @@ int main() {
   static Pix16 pix;
   Grow(pix);
   Cycle(pix);  // warm
-  double best = 1e9, total = 0;
-  for (int i = 0; i < kCycles; ++i) {
+  double ms[kCycles];
+  for (double& m : ms) {
     const double start = emscripten_get_now();
     Cycle(pix);
-    const double ms = emscripten_get_now() - start;
-    best = std::min(best, ms);
-    total += ms;
+    m = emscripten_get_now() - start;
   }
-  std::printf("cycle 1280x1024: mean %.2f ms, best %.2f ms over %d cycles\n", total / kCycles, best,
-              kCycles);
+  std::sort(ms, ms + kCycles);
+  std::printf("cycle 1280x1024: median %.2f ms, best %.2f ms over %d cycles\n", ms[kCycles / 2],
+              ms[0], kCycles);
   EM_ASM({ document.title = 'done'; });
   return 0;
 }

@@ -64,14 +64,19 @@ def cycle_in_page():
 
 
 def native_cycle(plain):
+    """The native benchmark's cycle: best and median of ten runs, in ms."""
     if not os.path.exists(native):
         return "(no %s)" % native
     env = dict(os.environ, ZOOMSCAPE_PLAIN_EXPAND="1" if plain else "0")
     out = subprocess.run([native, "--benchmark_filter=BM_Cycle1280x1024$",
-                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                          "--benchmark_repetitions=10", "--benchmark_time_unit=ms"],
                          capture_output=True, text=True, env=env).stdout
-    return " | ".join(l.split()[0] + " " + " ".join(l.split()[1:3]) for l in out.splitlines()
-                      if l.startswith("BM_Cycle"))
+    times = sorted(float(l.split()[1]) for l in out.splitlines()
+                   if l.startswith("BM_Cycle1280x1024 ") and l.split()[2] == "ms")
+    if not times:
+        return "(no figures from %s)" % native
+    return "cycle 1280x1024: median %.2f ms, best %.2f ms over %d runs" % (
+        times[len(times) // 2], times[0], len(times))
 
 
 def main():
