@@ -210,6 +210,31 @@ class PageTest(unittest.TestCase):
                           "the notice to go")
             self.driver.save_screenshot(ARGS.shot)
 
+    def test_the_windows_keys(self):
+        self.open("#seed=9")
+        self.keys(Keys.ARROW_UP, Keys.ARROW_UP)
+        self.wait_for("Module.zoomscapeState.notices.includes('speed 3')", 5, "speed 3")
+        self.keys(Keys.ARROW_DOWN)
+        self.wait_for("Module.zoomscapeState.notices.slice(-1)[0] === 'speed 2'", 5, "speed 2")
+        self.keys("a")
+        self.wait_for("Module.zoomscapeState.notices.includes('autopilot off')", 5, "autopilot off")
+        self.keys("p")
+        self.wait_for("Module.zoomscapeState.notices.includes('paused')", 5, "the pause")
+        frames = self.state()["frames"]
+        time.sleep(0.5)
+        self.assertEqual(self.state()["frames"], frames, "no frame while paused")
+        # A step is one call of the engine's frame: one frame, or at the end of a cycle its
+        # last strip's and the six upload frames of a 768x512 picture.
+        self.keys("s")
+        self.wait_for("Module.zoomscapeState.frames > %d" % frames, 5, "the step")
+        time.sleep(0.5)
+        self.assertIn(self.state()["frames"] - frames, (1, 7))
+        self.keys("p")
+        self.wait_for("Module.zoomscapeState.frames > %d" % (frames + 10), 5, "frames again")
+        flight = self.flight()
+        self.assertRegex(flight, r"\nchange \d+ \d+ speed 3\n(.*\n)*change \d+ \d+ speed 2\n")
+        self.assertRegex(flight, r"\npause \d+ \d+\nresume \d+ \d+\n")
+
     def test_a_seed_gives_the_renderers_pictures_cycle_for_cycle(self):
         # The page's focus path and hashes, under the seed from the address, as a flight the
         # renderer makes again picture by picture.
