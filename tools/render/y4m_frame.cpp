@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "image/expand_dispatch.h"
+
 namespace {
 
 // 16-bit fixed point; the chroma weights apply to sums of four pixels, hence 18 bits.
@@ -11,8 +13,8 @@ constexpr int kVr = 32768, kVg = -27439, kVb = -5329;
 
 uint8_t Clamp(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
-void LumaRow(const uint8_t* bgra, int width, uint8_t* luma) {
-  for (int x = 0; x < width; ++x) {
+void LumaRow(const uint8_t* bgra, int width, uint8_t* luma, int x = 0) {
+  for (; x < width; ++x) {
     const int b = bgra[4 * x], g = bgra[4 * x + 1], r = bgra[4 * x + 2];
     luma[x] = static_cast<uint8_t>((kYr * r + kYg * g + kYb * b + 32768) >> 16);
   }
@@ -20,9 +22,9 @@ void LumaRow(const uint8_t* bgra, int width, uint8_t* luma) {
 
 // One row of chroma from two rows of pixels (the same row twice at an odd bottom edge).
 void ChromaRow(const uint8_t* upper, const uint8_t* lower, int width, uint8_t* cb,
-               uint8_t* cr) {
+               uint8_t* cr, int x = 0) {
   const int pairs = width / 2;
-  for (int x = 0; x < pairs; ++x) {
+  for (; x < pairs; ++x) {
     const uint8_t* a = upper + 8 * x;
     const uint8_t* b = lower + 8 * x;
     const int bl = a[0] + a[4] + b[0] + b[4];
@@ -47,17 +49,38 @@ size_t Yuv420Bytes(int width, int height) {
   return static_cast<size_t>(width) * height + 2 * cw * ch;
 }
 
-void BgraToYuv420(const uint8_t* bgra, int width, int height, uint8_t* planes) {
+namespace {
+
+void Convert(const uint8_t* bgra, int width, int height, uint8_t* planes, bool vector) {
   const int cw = (width + 1) / 2, ch = (height + 1) / 2;
   uint8_t* luma = planes;
   uint8_t* cb = luma + static_cast<size_t>(width) * height;
   uint8_t* cr = cb + static_cast<size_t>(cw) * ch;
   const size_t stride = static_cast<size_t>(width) * 4;
   auto row = [&](int y) { return bgra + static_cast<size_t>(height - 1 - y) * stride; };
-  for (int y = 0; y < height; ++y) LumaRow(row(y), width, luma + static_cast<size_t>(y) * width);
+  auto lumaRow = [&](int y) {
+    uint8_t* out = luma + static_cast<size_t>(y) * width;
+    LumaRow(row(y), width, out, vector ? LumaRowAvx2(row(y), width, out) : 0);
+  };
+  // Two rows of luma, then their chroma, while the rows are still in the cache.
   for (int y = 0; y < ch; ++y) {
     const int below = std::min(2 * y + 1, height - 1);
-    ChromaRow(row(2 * y), row(below), width, cb + static_cast<size_t>(y) * cw,
-              cr + static_cast<size_t>(y) * cw);
+    lumaRow(2 * y);
+    if (2 * y + 1 < height) lumaRow(2 * y + 1);
+    uint8_t* b = cb + static_cast<size_t>(y) * cw;
+    uint8_t* r = cr + static_cast<size_t>(y) * cw;
+    const int done = vector ? ChromaRowAvx2(row(2 * y), row(below), width, b, r) : 0;
+    ChromaRow(row(2 * y), row(below), width, b, r, done);
   }
+}
+
+}  // namespace
+
+void BgraToYuv420(const uint8_t* bgra, int width, int height, uint8_t* planes) {
+  static const bool vector = ProcessorHasAvx2();
+  Convert(bgra, width, height, planes, vector);
+}
+
+void BgraToYuv420Plain(const uint8_t* bgra, int width, int height, uint8_t* planes) {
+  Convert(bgra, width, height, planes, false);
 }

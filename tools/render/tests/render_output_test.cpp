@@ -48,14 +48,41 @@ TEST(Yuv420, PureColoursGiveTheFullRangeBt601Values) {
       {{0, 0, 255}, 29, 255, 107},    {{128, 128, 128}, 128, 128, 128},
       {{10, 200, 90}, 131, 105, 42},
   };
-  for (const Case& c : cases) {
-    const std::vector<uint8_t> frame = Bgra({{c.colour, c.colour}, {c.colour, c.colour}});
-    std::vector<uint8_t> planes(Yuv420Bytes(2, 2));
-    ASSERT_EQ(planes.size(), 6u);
-    BgraToYuv420(frame.data(), 2, 2, planes.data());
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(planes[i], c.y) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
-    EXPECT_EQ(planes[4], c.cb) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
-    EXPECT_EQ(planes[5], c.cr) << int(c.colour.r) << "," << int(c.colour.g) << "," << int(c.colour.b);
+  // 2 pixels wide for the plain rows alone, 18 for two steps of the vector rows and a rest.
+  for (const int width : {2, 18}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(width) + " wide, " + std::to_string(c.colour.r) + "," +
+                   std::to_string(c.colour.g) + "," + std::to_string(c.colour.b));
+      const std::vector<Rgb> row(static_cast<size_t>(width), c.colour);
+      const std::vector<uint8_t> frame = Bgra({row, row});
+      std::vector<uint8_t> planes(Yuv420Bytes(width, 2));
+      ASSERT_EQ(planes.size(), 3u * width);
+      BgraToYuv420(frame.data(), width, 2, planes.data());
+      for (int i = 0; i < 2 * width; ++i) EXPECT_EQ(planes[i], c.y) << "luma " << i;
+      for (int i = 0; i < width / 2; ++i) {
+        EXPECT_EQ(planes[2 * width + i], c.cb) << "cb " << i;
+        EXPECT_EQ(planes[2 * width + width / 2 + i], c.cr) << "cr " << i;
+      }
+    }
+  }
+}
+
+// The vector rows give the plain rows' bytes for frames of noise, at widths that leave
+// every kind of rest and heights odd and even.
+TEST(Yuv420, TheVectorRowsGiveThePlainRowsBytes) {
+  uint32_t state = 12345;
+  for (const int width : {1, 7, 8, 9, 16, 17, 31, 64, 101}) {
+    for (const int height : {1, 2, 5}) {
+      std::vector<uint8_t> frame(static_cast<size_t>(width) * height * 4);
+      for (uint8_t& byte : frame) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+      }
+      std::vector<uint8_t> fast(Yuv420Bytes(width, height)), plain(fast.size());
+      BgraToYuv420(frame.data(), width, height, fast.data());
+      BgraToYuv420Plain(frame.data(), width, height, plain.data());
+      EXPECT_TRUE(fast == plain) << width << "x" << height;
+    }
   }
 }
 
