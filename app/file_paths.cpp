@@ -1,30 +1,49 @@
 #include "app/file_paths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+extern char** environ;
+
 FilePaths filePaths;
 
 namespace {
+
+// $HOME, else the user's entry in the password file; empty without either.
+std::string HomeFolder(const Environment& env) {
+  const char* home = env("HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) return user->pw_dir;
+  return "";
+}
 
 // XDG base directories count only when they are absolute; a relative one is ignored.
 std::string BaseFolder(const Environment& env, const char* variable, const char* underHome) {
   const char* value = env(variable);
   if (value != nullptr && value[0] == '/') return value;
-  const char* home = env("HOME");
-  std::string folder;
-  if (home != nullptr && home[0] != '\0') {
-    folder = home;
-  } else if (const passwd* user = getpwuid(getuid()); user != nullptr && user->pw_dir != nullptr) {
-    folder = user->pw_dir;
-  } else {
-    return "";
-  }
-  return folder + "/" + underHome;
+  const std::string home = HomeFolder(env);
+  return home.empty() ? "" : home + "/" + underHome;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The user's pictures folder: xdg-user-dir's answer when it is a folder of its own (it
+// answers the home folder itself for a folder the user has not set), else ~/Pictures.
+std::string PicturesFolder(const Environment& env, const UserFolderLookup& userFolder) {
+  const std::string home = HomeFolder(env);
+  const std::string named = WithoutTrailingSlashes(userFolder("PICTURES"));
+  if (!named.empty() && named[0] == '/' && named != WithoutTrailingSlashes(home)) return named;
+  return home.empty() ? "" : home + "/Pictures";
 }
 
 // Each missing folder on the way is made for the user alone; folders already there are
@@ -45,7 +64,8 @@ bool MakeFolder(const std::string& path) {
 
 }  // namespace
 
-FilePaths DecideFilePaths(const StartOptions& options, const Environment& env) {
+FilePaths DecideFilePaths(const StartOptions& options, const Environment& env,
+                          const UserFolderLookup& userFolder) {
   FilePaths paths;
   if (options.userDirs) {
     const std::string config = BaseFolder(env, "XDG_CONFIG_HOME", ".config");
@@ -59,8 +79,11 @@ FilePaths DecideFilePaths(const StartOptions& options, const Environment& env) {
       paths.log = state + "/zoomscape/zoomscape.log";
       paths.folders.push_back(state + "/zoomscape");
     }
-    // Made only when a screenshot is taken (MakeShotFolder).
-    if (!state.empty()) paths.shots = state + "/zoomscape";
+    // Made only when a screenshot is taken (MakeShotFolder); a hack takes none.
+    if (!options.hack) {
+      const std::string pictures = PicturesFolder(env, userFolder);
+      if (!pictures.empty()) paths.shots = pictures + "/Zoomscape";
+    }
   }
   if (!options.configFile.empty()) paths.config = options.configFile;
   if (!options.logFile.empty()) paths.log = options.logFile;
@@ -69,6 +92,47 @@ FilePaths DecideFilePaths(const StartOptions& options, const Environment& env) {
   // A screen-saver hack reads and writes no settings file.
   if (options.hack) paths.config.clear();
   return paths;
+}
+
+std::string XdgUserDir(const char* name) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // The command and its one argument are fixed words, handed over as they are: no shell
+  // reads them.
+  char command[] = "xdg-user-dir";
+  std::string argument = name;
+  char* argv[] = {command, argument.data(), nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawnp(&child, command, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string answer;
+  if (spawned == 0) {
+    char buffer[512];
+    // A path, not a stream: a few kilobytes at most are read.
+    for (ssize_t n; answer.size() < 4096 && (n = read(out[0], buffer, sizeof buffer)) != 0;) {
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      answer.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(out[0]);
+  if (spawned != 0) return "";
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "";
+  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  // One line is one path; anything else is no answer.
+  if (answer.find('\n') != std::string::npos || answer.find('\0') != std::string::npos) return "";
+  return answer;
 }
 
 std::string ShotPath(const FilePaths& paths, const std::string& name) {

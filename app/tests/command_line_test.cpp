@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -260,27 +261,80 @@ TEST(FilePaths, UserDirsAreTheXdgFoldersWithTheirDefaultsUnderHome) {
   }
 }
 
-TEST(FilePaths, ScreenshotsGoToTheCurrentFolderOrTheUserStateFolderWhateverTheLog) {
+TEST(FilePaths, ScreenshotsGoToTheCurrentFolderOrAZoomscapeFolderInTheUsersPictures) {
   const Environment env = [](const char* name) -> const char* {
     return std::string(name) == "HOME" ? "/home/u" : nullptr;
   };
   struct Case {
     std::vector<std::string> args;
+    std::string answer;  // what xdg-user-dir PICTURES says
     std::string shots;
   };
   const Case cases[] = {
-      {{}, ""},
-      {{"--log", "/var/tmp/z.log"}, ""},
-      {{"--user-dirs"}, "/home/u/.local/state/zoomscape"},
-      {{"--user-dirs", "--no-log"}, "/home/u/.local/state/zoomscape"},
-      {{"--user-dirs", "--log", "b.log"}, "/home/u/.local/state/zoomscape"},
+      {{}, "/home/u/Bilder", ""},
+      {{"--log", "/var/tmp/z.log"}, "/home/u/Bilder", ""},
+      {{"--user-dirs"}, "/home/u/Bilder", "/home/u/Bilder/Zoomscape"},
+      {{"--user-dirs"}, "/media/photos/", "/media/photos/Zoomscape"},
+      // Whatever the log does.
+      {{"--user-dirs", "--no-log"}, "/home/u/Bilder", "/home/u/Bilder/Zoomscape"},
+      {{"--user-dirs", "--log", "b.log"}, "/home/u/Bilder", "/home/u/Bilder/Zoomscape"},
+      // No answer, the home folder itself (a folder the user has not set), or a relative
+      // path: ~/Pictures.
+      {{"--user-dirs"}, "", "/home/u/Pictures/Zoomscape"},
+      {{"--user-dirs"}, "/home/u", "/home/u/Pictures/Zoomscape"},
+      {{"--user-dirs"}, "/home/u/", "/home/u/Pictures/Zoomscape"},
+      {{"--user-dirs"}, "Bilder", "/home/u/Pictures/Zoomscape"},
   };
   for (const Case& c : cases) {
-    const FilePaths paths = DecideFilePaths(Parse(c.args).options, env);
-    EXPECT_EQ(paths.shots, c.shots) << Show(c.args);
+    std::vector<std::string> asked;
+    const UserFolderLookup lookup = [&](const char* name) {
+      asked.push_back(name);
+      return c.answer;
+    };
+    const FilePaths paths = DecideFilePaths(Parse(c.args).options, env, lookup);
+    EXPECT_EQ(paths.shots, c.shots) << Show(c.args) << " answer " << c.answer;
     EXPECT_EQ(ShotPath(paths, "zoomscape-x.png"),
               c.shots.empty() ? "zoomscape-x.png" : c.shots + "/zoomscape-x.png") << Show(c.args);
+    // The folder is made with the first shot, not at start.
+    EXPECT_EQ(std::count(paths.folders.begin(), paths.folders.end(), c.shots), 0) << Show(c.args);
+    if (!c.shots.empty()) {
+      EXPECT_EQ(asked, std::vector<std::string>{"PICTURES"});
+    }
   }
+}
+
+// xdg-user-dir is run directly with its one fixed word: a stand-in on PATH records the
+// words it got, one a line, and answers as told.
+TEST(FilePaths, XdgUserDirIsRunWithoutAShellAndItsLineEndTakenOff) {
+  char pattern[] = "/tmp/zs-userdir-XXXXXX";
+  const std::filesystem::path bin = mkdtemp(pattern);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", bin.c_str(), 1);
+  struct Case {
+    const char* script;  // the stand-in's body after #!/bin/sh
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"printf '%s\\n' \"$@\" >\"$0.args\"; echo '/srv/my pictures/$HOME;x'", "/srv/my pictures/$HOME;x"},
+      {"printf '/a/b'", "/a/b"},
+      {"echo /a/b; exit 1", ""},
+      {"printf '/a\\n/b\\n'", ""},
+      {"exit 0", ""},
+  };
+  for (const Case& c : cases) {
+    const std::filesystem::path stand_in = bin / "xdg-user-dir";
+    std::ofstream(stand_in) << "#!/bin/sh\n" << c.script << "\n";
+    chmod(stand_in.c_str(), 0755);
+    EXPECT_EQ(XdgUserDir("PICTURES"), c.answer) << c.script;
+  }
+  std::ifstream args(bin / "xdg-user-dir.args");
+  std::stringstream words;
+  words << args.rdbuf();
+  EXPECT_EQ(words.str(), "PICTURES\n");
+  std::filesystem::remove(bin / "xdg-user-dir");
+  EXPECT_EQ(XdgUserDir("PICTURES"), "") << "no such command";
+  setenv("PATH", oldPath.c_str(), 1);
+  std::filesystem::remove_all(bin);
 }
 
 namespace fs = std::filesystem;

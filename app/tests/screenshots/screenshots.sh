@@ -4,7 +4,7 @@
 #   screenshots.sh <zoomscape binary> <zoomscape-render binary> <scenario>
 # Scenarios: window (F12, PrintScreen and Shift+F12 in a paused window, the names of the
 # files), fullscreen (both keys over the whole screen, a larger picture), unwritable (a
-# folder that cannot be written).
+# folder that cannot be written), user-dirs (the user's pictures folder).
 #
 # A frame shot must equal, pixel for pixel, the window as the X server shows it. A picture
 # shot must equal the picture zoomscape-render makes from the same seed after some number of
@@ -160,7 +160,30 @@ fullscreen_keys() {
   check "the run ends with status 0 (got $zs_status)" test "$zs_status" = 0
 }
 
-# The screenshot folder (the user's state folder) cannot be written: a console line says
+# With --user-dirs the shots go to a Zoomscape folder in the user's pictures folder, the one
+# xdg-user-dir names (here set in the user's own user-dirs.dirs), made at the first shot.
+user_dirs() {
+  command -v xdg-user-dir >/dev/null || { echo "SKIP: xdg-user-dir is not installed"; exit 77; }
+  mkdir -p "$zs_run/home/Bilder" "$zs_run/config"
+  # The file's own form: the home folder as $HOME.
+  echo 'XDG_PICTURES_DIR="$HOME/Bilder"' >"$zs_run/config/user-dirs.dirs"
+  export HOME=$zs_run/home XDG_CONFIG_HOME=$zs_run/config XDG_STATE_HOME=$zs_run/state
+  shots=$HOME/Bilder/Zoomscape
+  shots_named=$shots
+  start_grown --user-dirs
+  check "no Zoomscape folder before the first shot" test ! -e "$shots"
+  take F12 "the frame 640x480" || die "no frame shot in the pictures folder"
+  check "the folder is made for the user alone ($(stat -c %a "$shots"))" test "$(stat -c %a "$shots")" = 700
+  check "nothing else in the pictures folder" test "$(ls -A "$HOME/Bilder")" = Zoomscape
+  check "no shot in the state folder" test -z "$(ls "$zs_run/state/zoomscape" 2>/dev/null | grep '\.png$')"
+  take shift+F12 "the whole picture 768x512" || true
+  check "two shots in the folder" test "$(shot_files "$shots" | wc -l)" = 2
+  xdotool key Escape
+  zs_finish 20
+  check "the run ends with status 0 (got $zs_status)" test "$zs_status" = 0
+}
+
+# The screenshot folder (in the user's pictures folder) cannot be written: a console line says
 # why, no file appears, and the zoom goes on. Root may write any folder, so the program then
 # runs as nobody.
 unwritable_folder() {
@@ -177,14 +200,15 @@ unwritable_folder() {
     zs_program=$bin/zoomscape
   fi
   chmod 0755 "$zs_run"
-  mkdir -p "$zs_run/home" "$zs_run/state/zoomscape"
+  # No user-dirs.dirs names a pictures folder: it is ~/Pictures.
+  mkdir -p "$zs_run/home/Pictures/Zoomscape" "$zs_run/config"
   chown -R "$user" "$zs_run"
-  shots=$zs_run/state/zoomscape
+  shots=$zs_run/home/Pictures/Zoomscape
   shots_named=$shots
   chmod 0555 "$shots"
   $wrapper test -w "$shots" && { echo "SKIP: the folder stays writable for the user"; exit 77; }
   zs_wrapper=$wrapper
-  export HOME=$zs_run/home XDG_STATE_HOME=$zs_run/state
+  export HOME=$zs_run/home XDG_STATE_HOME=$zs_run/state XDG_CONFIG_HOME=$zs_run/config
   start_grown --user-dirs --log "$zs_run/zoomscape.log"
   xdotool key F12
   for _ in $(seq 100); do
@@ -215,6 +239,7 @@ case $scenario in
   window) window_keys ;;
   fullscreen) fullscreen_keys ;;
   unwritable) unwritable_folder ;;
+  user-dirs) user_dirs ;;
   *) die "unknown scenario $scenario" ;;
 esac
 if [ "$failures" -ne 0 ]; then
