@@ -21,6 +21,7 @@ add_library(zs_app STATIC
   ${shell_dir}/flight_recorder.cpp
   ${shell_dir}/program_objects.cpp
   ${shell_dir}/menu_resource.cpp
+  ${shell_dir}/menu_table.cpp
   ${shell_dir}/window_replay.cpp)
 target_link_libraries(zs_app PUBLIC ${shell_needs})
 foreach(icon_target zs_icon zs_icons zs_app_icon)
