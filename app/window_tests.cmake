@@ -1,7 +1,7 @@
 # The window as a user handles it, end to end with the real program on a private Xvfb with
 # openbox: the pointer during the first cycles, resizing and maximising, the screen saver,
-# fullscreen sizes the display does not offer. Added once the whole folder is read, since
-# the program itself comes from another piece.
+# fullscreen sizes the display does not offer, minimising from a fullscreen mode. Added once
+# the whole folder is read, since the program itself comes from another piece.
 function(zoomscape_window_tests)
   if(NOT TARGET zoomscape)
     return()
@@ -21,7 +21,7 @@ function(zoomscape_window_tests)
     list(APPEND scenarios screen-saver)
     set(saver_state ZS_SCREEN_SAVER_STATE=$<TARGET_FILE:screen_saver_state>)
   endif()
-  list(APPEND scenarios fullscreen-modes)
+  list(APPEND scenarios fullscreen-modes fullscreen-minimise)
   foreach(scenario ${scenarios})
     add_test(NAME zoomscape_window_${scenario}
              COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_SCREEN=1280x1024x24 WITH_XVFB_WM=1

@@ -154,6 +154,10 @@ Display* watch = nullptr;  // ours alone, for the foreign window's structure eve
 Window watched = 0;
 }  // namespace
 
+// The watcher waits for replies on its own connection only here, at the start of a hack,
+// before any window of the program exists; a hack never changes the display mode, so SDL's
+// connection never holds the server (see ModeChangeDone). Later it only reads events that
+// have arrived (XPending), which never waits for the server.
 bool WatchForeignWindow(unsigned long* id, int* width, int* height) {
   if (!OnX11()) return false;
   if (watch == nullptr) watch = XOpenDisplay(nullptr);
@@ -185,17 +189,38 @@ void PollForeignWindow(int* width, int* height, bool* gone) {
   }
 }
 
+namespace {
+
+// SDL's own connection during a mode change. SDL holds the server (XGrabServer) while it
+// switches the mode and releases it with a request that it leaves in Xlib's buffer: until
+// that goes out, the server answers no other connection, ours included, and a reply
+// waited for there would never come. So SDL's buffer is sent before every wait on ours.
+Display* sdlDisplay = nullptr;
+
+void SendSdlRequests() {
+  if (sdlDisplay != nullptr) XFlush(sdlDisplay);
+}
+
+}  // namespace
+
 void ModeChangeStarting(SDL_Window* window) {
   changing = 1;
+  SDL_SysWMinfo info;
+  sdlDisplay = X11Info(window, &info) ? info.info.x11.display : nullptr;
+  SendSdlRequests();
   if (!desktopReady && OnX11()) SaveDesktop(window);
 }
 
 void ModeChangeDone(bool desktopMode) {
+  SendSdlRequests();
+  sdlDisplay = nullptr;  // the window may be gone; the next change names its own
   if (desktopReady) RefreshResources();
   changed = desktopMode ? 0 : 1;
   changing = 0;
 }
 
+// SDL's connection holds the server only inside a change, and every change ends with its
+// requests sent (ModeChangeDone): outside one, the replies waited for here come.
 void RestoreDesktopAfterCrash() {
   if (!desktopReady || changing || !changed) return;
   Display* display = desktop.display;

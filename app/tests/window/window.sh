@@ -2,6 +2,7 @@
 # The window as a user handles it, with the real zoomscape on a private Xvfb with openbox
 # (see platform/tests/with_xvfb.sh), in a fresh folder of its own:
 #   window.sh <zoomscape binary> <scenario>
+# ZS_MINIMISE_ROUNDS sets the rounds of each way of minimising in fullscreen-minimise (2).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 zs_program=$1
@@ -242,11 +243,94 @@ raster_threads_by_screen() {  # on a 3840x2160 screen, unless the environment na
   quit_by_escape
 }
 
+# --- minimised from a fullscreen mode, the desktop goes on answering ---------------------
+
+# Whether the X server answers a client other than the program, within 5 s.
+server_answers() { timeout 5 xdpyinfo >/dev/null 2>&1; }
+
+screen_is() {  # screen_is <WxH>: the screen's size, after a moment for the switch
+  for _ in $(seq 100); do
+    [ "$(timeout 5 xwininfo -root 2>/dev/null | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w "x" h}')" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+minimised() {  # the window is no longer viewable, within 10 s
+  for _ in $(seq 100); do
+    timeout 5 xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# One way of minimising the fullscreen window: from the menu, by the window manager, or by
+# another program's window taking the focus.
+minimise_by() {
+  case $1 in
+    menu) zs_menu_command 70 ;;
+    wm) timeout 5 xdotool windowminimize "$window" ;;
+    focus) timeout 5 xdotool windowactivate "$other_window" 2>/dev/null ;;
+  esac
+}
+
+fullscreen_minimise() {
+  local rounds=${ZS_MINIMISE_ROUNDS:-2} command size way round
+  start_with_window
+  xmessage -geometry +900+800 "another program" &
+  other_pid=$!
+  other_window=$(zs_wait_output 10 xdotool search --onlyvisible --name '^xmessage$') || die "no other program's window"
+  other_window=${other_window%%$'\n'*}
+  for command in 60 62 64; do
+    # 1024 x 768 is not offered: the closest mode, 800 x 600, stands in for it.
+    case $command in 60) size=640x480 ;; *) size=800x600 ;; esac
+    local asked=$(( (command - 60) / 2 ))
+    asked=$(echo "640x480 800x600 1024x768" | cut -d' ' -f$((asked + 1)))
+    timeout 5 xdotool windowactivate "$window" 2>/dev/null
+    zs_menu_command "$command" || die "no menu for command $command"
+    window=$(zs_wait_output 20 zs_main_window) || die "no window after command $command"
+    screen_is "$size" || die "command $command: no fullscreen $size (screen $(root_size))"
+    for way in menu wm focus; do
+      for round in $(seq "$rounds"); do
+        # In a subshell of its own: xdotool itself waits for ever on a server held by
+        # another client.
+        minimise_by "$way" &
+        local driver=$!
+        for _ in $(seq 200); do kill -0 "$driver" 2>/dev/null || break; sleep 0.1; done
+        kill "$driver" 2>/dev/null
+        wait "$driver" 2>/dev/null
+        if ! server_answers; then
+          fail "fullscreen $asked on $size, minimised by $way (round $round): the X server answers no other client"
+          zs_kill
+          die "the program held the X server"
+        fi
+        screen_is 1280x1024 || fail "fullscreen $asked on $size, minimised by $way (round $round): the desktop mode is not back (screen $(root_size))"
+        # The program minimises its window itself after the focus has gone: the window is
+        # brought back once it is down.
+        minimised || fail "fullscreen $asked on $size, minimised by $way (round $round): the window is still shown"
+        # Brought back at once after a focus loss, the window can be active in the
+        # desktop's mode; that race is another fault than the one held here.
+        [ "$way" = focus ] && sleep 1.5
+        timeout 5 xdotool windowactivate "$window" 2>/dev/null
+        screen_is "$size" || fail "fullscreen $asked on $size, minimised by $way (round $round): the mode is not back after the activation (screen $(root_size))"
+        server_answers || die "fullscreen $asked on $size, back from $way (round $round): the X server answers no other client"
+      done
+      [ "$failures" -eq 0 ] && pass "fullscreen $asked on $size: minimised by $way and back $rounds times, the X server answering"
+    done
+  done
+  kill "$other_pid" 2>/dev/null
+  timeout 5 xdotool windowactivate "$window" 2>/dev/null
+  sleep 0.5
+  quit_by_escape
+  check "the desktop has its own size back" test "$(root_size)" = 1280x1024
+}
+
 case $scenario in
   screen-detail) screen_detail ;;
   raster-threads) raster_threads_by_screen ;;
   screen-saver) screen_saver ;;
   fullscreen-modes) fullscreen_modes ;;
+  fullscreen-minimise) fullscreen_minimise ;;
   pointer-left-alone) pointer_left_alone ;;
   resized) resized ;;
   *) die "unknown scenario $scenario" ;;
