@@ -31,6 +31,8 @@ function(zoomscape_fault_tests)
   # Scenarios that switch the display: the server also offers 640 x 480 and 800 x 600.
   foreach(scenario fullscreen-help closed-console
                    signal-TERM signal-HUP signal-INT signal-SEGV signal-BUS signal-ABRT signal-FPE
+                   signal-QUIT signal-ILL signal-TRAP signal-SYS signal-XCPU signal-USR1 signal-USR2
+                   signal-ALRM signal-VTALRM signal-PROF signal-RTMIN
                    signal-TERM-at-start signal-TERM-in-box signal-TERM-in-menu signal-INT-in-box signal-SEGV-in-box
                    killed-in-box hangup-ignored)
     add_test(NAME zoomscape_fault_${scenario}

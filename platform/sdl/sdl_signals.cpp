@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/sdl/sdl_x11.h"
 
@@ -31,9 +32,33 @@ namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE};
+// Every other signal whose default action ends the process (the real-time ones too): the
+// program has no use for them, but dying of one in a fullscreen mode would leave the
+// desktop in that mode. They end the process as a crash does, the mode given back first.
+constexpr int kOtherEndingSignals[] = {SIGQUIT, SIGILL,  SIGTRAP,   SIGSYS,  SIGXCPU, SIGXFSZ,
+                                       SIGUSR1, SIGUSR2, SIGALRM,   SIGVTALRM, SIGPROF,
+                                       SIGSTKFLT, SIGPWR, SIGIO};
 // The longest a crash may spend on giving the mode back (an X server held by the very
 // connection that crashed would never answer).
 constexpr unsigned kRestoreSeconds = 3;
+
+// The signals of kOtherEndingSignals and the real-time ones that the process got with their
+// default action: one ignored at start (nohup), or handled already (a profiler's SIGPROF),
+// stays as it is. Read once, before any handler of the layer's is in place.
+const std::vector<int>& OtherEndingSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> found;
+    auto keep = [&found](int signal) {
+      struct sigaction now {};
+      if (sigaction(signal, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_DFL)
+        found.push_back(signal);
+    };
+    for (int signal : kOtherEndingSignals) keep(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) keep(signal);
+    return found;
+  }();
+  return signals;
+}
 
 pid_t mainProcess = 0;
 int wakePipe[2] = {-1, -1};
@@ -66,6 +91,11 @@ void EndNow(int signal) {
   struct sigaction stuck {};
   stuck.sa_handler = RestoreStuck;
   sigaction(SIGALRM, &stuck, nullptr);
+  // Dying of SIGALRM itself, the handler runs with it blocked: the time limit needs it.
+  sigset_t alarmOnly;
+  sigemptyset(&alarmOnly);
+  sigaddset(&alarmOnly, SIGALRM);
+  sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr);
   alarm(kRestoreSeconds);
   RestoreDesktopAfterCrash();
   alarm(0);
@@ -126,6 +156,7 @@ void* WatchForEnd(void* /*unused*/) {
 void InChild() {
   for (int signal : kEndSignals) std::signal(signal, SIG_DFL);
   for (int signal : kCrashSignals) std::signal(signal, SIG_DFL);
+  for (int signal : OtherEndingSignals()) std::signal(signal, SIG_DFL);
   if (wakePipe[0] >= 0) close(wakePipe[0]);
   if (wakePipe[1] >= 0) close(wakePipe[1]);
   if (!boxOpen) return;
@@ -184,6 +215,7 @@ void InstallSignalHandling() {
   stack.ss_sp = alternateStack;
   stack.ss_size = sizeof alternateStack;
   sigaltstack(&stack, nullptr);
+  OtherEndingSignals();  // what the process was given, before the handlers change it
   pthread_atfork(nullptr, nullptr, InChild);
   std::atexit(EndByRequestedSignal);
   pthread_t watcher;
@@ -196,6 +228,7 @@ void InstallSignalHandling() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   for (int signal : kEndSignals) Handle(signal, OnEndRequest, true);
   for (int signal : kCrashSignals) Handle(signal, OnCrash, false);
+  for (int signal : OtherEndingSignals()) Handle(signal, OnCrash, false);
 }
 
 bool TerminationRequested() { return endSignal != 0; }

@@ -2,13 +2,16 @@
 // The signals a desktop process meets, turned into what the program expects of its system:
 // a request to end (SIGTERM, SIGHUP, SIGINT) closes the program's windows as the window
 // manager's close would, even while a message box or the popup menu is open; a crash
-// (SIGSEGV, SIGBUS, SIGABRT, SIGFPE) still gives the desktop its display mode back; and a
-// closed standard output (SIGPIPE) is only a failed write.
+// (SIGSEGV, SIGBUS, SIGABRT, SIGFPE), and every other signal whose default action ends the
+// process (SIGQUIT, SIGUSR1, SIGALRM, the real-time ones, ...), still gives the desktop its
+// display mode back before the process ends by it; and a closed standard output (SIGPIPE)
+// is only a failed write.
 
 namespace sdl_platform {
 
 // Installs the handlers, once; later calls do nothing. A signal the process was started
-// with ignored (nohup) stays ignored.
+// with ignored (nohup) stays ignored, and so does any but the seven above that was not
+// left at its default action.
 void InstallSignalHandling();
 
 // A screen saver ends its hack by SIGTERM as the normal way out: from now on a request to
