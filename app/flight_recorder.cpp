@@ -87,6 +87,7 @@ void RecordSegment() {
   s.steer = zoomer.steer;
   s.filter = zoomer.filter;
   s.grown = zoomer.grownCycles;
+  s.pace = zoomer.pace;
   recorder.writer.Segment(s);
   recorder.inSegment = true;
   recorder.last = {s.speed, s.steer, s.filter, s.windowWidth, s.windowHeight};

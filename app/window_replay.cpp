@@ -45,7 +45,7 @@ bool WindowReplay::Load(const std::string& file, std::string* error) {
   }
   for (size_t i = 0; i < flight.segments.size(); ++i) {
     const FlightSegment& s = flight.segments[i];
-    if (DetailFor(s.pictureWidth, s.pictureHeight) < 0) {
+    if (DetailFor(s.pictureWidth, s.pictureHeight) < 0 || s.pace != PaceMode::DETAIL) {
       *error = file + ": segment " + std::to_string(i + 1) + " has a " +
                std::to_string(s.pictureWidth) + "x" + std::to_string(s.pictureHeight) +
                " picture, which the window does not show (zoomscape-render --replay draws it)";

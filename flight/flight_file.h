@@ -7,7 +7,8 @@
 //   zoomscape-flight 1
 //   program zoomscape 2.0b
 //   segment seed S picture WxH window WxH speed 1..4 steer linear|curved
-//           filter nearest|linear grown N                    (one line; a build of the engine)
+//           filter nearest|linear grown N [pace screen]      (one line; a build of the engine;
+//                                                             without a pace, the detail pace)
 //   cycle C focus X Y hash H          (cycle C's picture finished; 16 lower-case hex digits)
 //   change C F speed N | steer M | filter M | window WxH     (applied before frame F of C)
 //   pause C F / resume C F            (frames stopped / went on, frame F of C next)
@@ -60,6 +61,7 @@ struct FlightSegment {
   SteerMode steer = SteerMode::LINEAR;
   FilterMode filter = FilterMode::NEAREST;
   uint32_t grown = 0;
+  PaceMode pace = PaceMode::DETAIL;
   std::vector<FlightCycle> cycles;
   std::vector<FlightEvent> events;
 };

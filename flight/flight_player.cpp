@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <string>
+
 #include "image/pix16.h"
+#include "zoom/choices.h"
 #include "zoom/zoomer.h"
 
 namespace {
@@ -90,7 +93,7 @@ uint64_t FlightPlayer::FramesOfCycle(const FlightSegment& segment, uint32_t cycl
     if (event.kind == FlightEvent::Kind::Speed) speedThen = static_cast<uint32_t>(event.a);
   }
   const uint32_t halfHeight = static_cast<uint32_t>(segment.pictureHeight) / 2;
-  return Zoomer::CycleFrames(PaceMode::DETAIL, halfHeight, tiles, speedThen);
+  return Zoomer::CycleFrames(segment.pace, halfHeight, tiles, speedThen);
 }
 
 const FlightCycle* FlightPlayer::Recorded(uint32_t cycle) const {
@@ -121,9 +124,20 @@ bool BuildForSegment(Zoomer* zoomer, const FlightSegment& segment, int windowWid
                      int windowHeight) {
   if (zoomer->picture == nullptr) return false;
   zoomer->picture->seed = segment.seed;
-  if (!zoomer->Create(windowWidth, windowHeight, segment.pictureWidth, segment.pictureHeight)) {
-    return false;
+  // The detail levels' pictures are built as the window builds them; any other size, or
+  // the screen pace, as the screen detail and the renderer build theirs.
+  bool detailSize = false;
+  for (const Choice& level : kDetailChoices) {
+    detailSize = detailSize ||
+                 (level.width == segment.pictureWidth && level.height == segment.pictureHeight);
   }
+  std::string why;
+  const bool built =
+      detailSize && segment.pace == PaceMode::DETAIL
+          ? zoomer->Create(windowWidth, windowHeight, segment.pictureWidth, segment.pictureHeight)
+          : zoomer->CreateAtSize(windowWidth, windowHeight, segment.pictureWidth,
+                                 segment.pictureHeight, &why, segment.pace);
+  if (!built) return false;
   zoomer->SetSpeed(segment.speed);
   zoomer->SetSteer(segment.steer);
   zoomer->SetFilter(segment.filter);

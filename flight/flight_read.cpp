@@ -206,7 +206,8 @@ bool Reader::Number(size_t index, const char* what, uint64_t max, uint64_t* valu
 }
 
 bool Reader::Segment() {
-  if (!WordCount(15)) return false;
+  // The screen pace is named at the end; a segment without it keeps the detail pace.
+  if (words.size() != 17 && !WordCount(15)) return false;
   if (!Keywords({{1, "seed"}, {3, "picture"}, {5, "window"}, {7, "speed"}, {9, "steer"},
                  {11, "filter"}, {13, "grown"}})) {
     return false;
@@ -235,6 +236,11 @@ bool Reader::Segment() {
   }
   if (!Number(14, "grown", kFlightMaxGrown, &value)) return false;
   s.grown = static_cast<uint32_t>(value);
+  if (words.size() == 17) {
+    if (!Keywords({{15, "pace"}})) return false;
+    if (words[16] != "screen") return Fail("pace " + Quoted(words[16]) + " must be screen");
+    s.pace = PaceMode::SCREEN;
+  }
   flight->segments.push_back(std::move(s));
   segment = &flight->segments.back();
   eventInCycle = false;

@@ -60,7 +60,8 @@ void FlightWriter::Segment(const FlightSegment& s) {
   Write("segment seed " + std::to_string(s.seed) + " picture " +
         Size(s.pictureWidth, s.pictureHeight) + " window " + Size(s.windowWidth, s.windowHeight) +
         " speed " + std::to_string(s.speed) + " steer " + SteerWord(s.steer) + " filter " +
-        FilterWord(s.filter) + " grown " + std::to_string(s.grown));
+        FilterWord(s.filter) + " grown " + std::to_string(s.grown) +
+        (s.pace == PaceMode::SCREEN ? " pace screen" : ""));
 }
 
 void FlightWriter::Cycle(const FlightCycle& c) {

@@ -181,7 +181,11 @@ TEST(ReadFlight, RefusesWithTheLineAndTheReason) {
       {WithLine(3, "pause 0 0"), "line 3: pause before the first segment"},
       // The segment.
       {WithSegment(" grown 0", ""), "line 3: segment: 13 words, 15 expected"},
-      {WithSegment(" grown 0", " grown 0 cycles 0"), "line 3: segment: 17 words, 15 expected"},
+      {WithSegment(" grown 0", " grown 0 cycles 0"),
+       "line 3: segment: \"pace\" expected as word 16, not \"cycles\""},
+      {WithSegment(" grown 0", " grown 0 pace"), "line 3: segment: 16 words, 15 expected"},
+      {WithSegment(" grown 0", " grown 0 pace detail"), "line 3: pace \"detail\" must be screen"},
+      {WithSegment(" grown 0", " grown 0 pace screen x"), "line 3: segment: 18 words, 15 expected"},
       {WithSegment("seed", "sed"),
        "line 3: segment: \"seed\" expected as word 2, not \"sed\""},
       {WithSegment("filter", "filtre"),
@@ -334,6 +338,7 @@ TEST(FlightWriter, WritesWhatTheReaderReadsBack) {
   second.pictureHeight = 512;
   second.windowWidth = 640;
   second.windowHeight = 480;
+  second.pace = PaceMode::SCREEN;
   writer.Segment(second);
   writer.Cycle({0, 1, 255, 0x123456789abcdef0ull});
   writer.Close();
@@ -355,7 +360,7 @@ TEST(FlightWriter, WritesWhatTheReaderReadsBack) {
             "change 1 9 window 1920x1080\n"
             "cycle 1 focus 639 1 hash a5a5a5a5a5a5a5a5\n"
             "segment seed 7 picture 768x512 window 640x480 speed 1 steer linear filter nearest "
-            "grown 0\n"
+            "grown 0 pace screen\n"
             "cycle 0 focus 1 255 hash 123456789abcdef0\n"
             "end\n");
   Flight f;
@@ -368,6 +373,8 @@ TEST(FlightWriter, WritesWhatTheReaderReadsBack) {
   EXPECT_EQ(f.segments[0].cycles[1].hash, 0xa5a5a5a5a5a5a5a5ull);
   EXPECT_EQ(f.segments[0].events[5].a, 1920);
   EXPECT_EQ(f.segments[1].cycles[0].focusY, 255);
+  EXPECT_EQ(f.segments[0].pace, PaceMode::DETAIL) << "a segment without a pace";
+  EXPECT_EQ(f.segments[1].pace, PaceMode::SCREEN);
   EXPECT_TRUE(f.ended);
   unlink(path.c_str());
 }

@@ -30,10 +30,12 @@ int Refuse(const std::string& message) {
 // 0 built, else that of the failure, after its line.
 int BuildEngine(const ZoomModeOptions& options, Zoomer* zoomer) {
   const int w = options.windowWidth, h = options.windowHeight;
-  if (options.pictureWidth != 0) {
+  if (options.pictureWidth != 0 || options.pace != PaceMode::DETAIL) {
+    int pictureWidth = static_cast<int>(options.pictureWidth);
+    int pictureHeight = static_cast<int>(options.pictureHeight);
+    if (pictureWidth == 0) DetailPictureSize(options.detail, &pictureWidth, &pictureHeight);
     std::string why;
-    if (!zoomer->CreateAtSize(w, h, static_cast<int>(options.pictureWidth),
-                              static_cast<int>(options.pictureHeight), &why)) {
+    if (!zoomer->CreateAtSize(w, h, pictureWidth, pictureHeight, &why, options.pace)) {
       return Refuse(why);
     }
   } else {

@@ -90,7 +90,8 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
     return ZoomOption::Taken;
   }
   static const char* const withValue[] = {"--frames", "--window", "--cursor", "--path",
-                                          "--speed", "--steer", "--filter", "--threads"};
+                                          "--speed", "--steer", "--filter", "--threads",
+                                          "--pace"};
   const OutputKind* output = FindOutput(name, OutputMode::Frames);
   bool known = output != nullptr;
   for (const char* option : withValue) known = known || name == option;
@@ -125,6 +126,9 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
     const Choice* filter = kFilterTable.Find(&Choice::option, value);
     ok = filter != nullptr;
     if (ok) options->filter = static_cast<FilterMode>(filter->value);
+  } else if (name == "--pace") {
+    ok = std::strcmp(value, "detail") == 0 || std::strcmp(value, "screen") == 0;
+    if (ok) options->pace = std::strcmp(value, "screen") == 0 ? PaceMode::SCREEN : PaceMode::DETAIL;
   } else if (name == "--threads") {
     ok = ReadNumber(value, NumberForm::Digits, 1, 64, &options->threads);
   }
@@ -187,6 +191,9 @@ std::string ZoomModeUsage() {
          "  --cursor X,Y        cursor in client pixels (default the centre)\n"
          "  --path FILE         one \"X Y\" cursor line per cycle, after the first three\n"
          "  --speed 1..4        zoom speed (default 2)\n"
+         "  --pace detail|screen  frames per doubling: more for taller pictures, as the\n"
+         "                      window's details (default), or about the 768x512\n"
+         "                      picture's at any size, as its screen detail\n"
          "  --steer linear|curved  straight or curved drift toward the cursor\n"
          "  --filter nearest|linear  sharp or smoothed picture pixels\n") +
          OutputUsage(OutputMode::Frames) +

@@ -24,6 +24,7 @@ struct ZoomModeOptions {
   int cursorY = 0;
   std::string pathFile;  // one "X Y" line per cycle, client pixels
   uint32_t speed = 2;
+  PaceMode pace = PaceMode::DETAIL;  // --pace
   SteerMode steer = SteerMode::LINEAR;
   FilterMode filter = FilterMode::NEAREST;
   OutputTargets outputs;  // where the frames go

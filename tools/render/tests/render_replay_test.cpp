@@ -51,6 +51,7 @@ struct Segment {
   uint32_t grown;
   std::vector<std::pair<int, int>> foci;  // per cycle
   std::vector<std::string> changes;       // "change C F ..." lines, in order
+  std::string pace;                       // "screen", or empty: the detail pace
 };
 
 // The hashes of the pictures a build makes: the grown start, then per cycle the focus, the
@@ -83,7 +84,7 @@ std::string FlightText(const std::vector<Segment>& segments) {
   for (const Segment& s : segments) {
     text += "segment seed " + std::to_string(s.seed) + " picture " + std::to_string(s.width) +
             "x" + std::to_string(s.height) + " " + s.settings + " grown " +
-            std::to_string(s.grown) + "\n";
+            std::to_string(s.grown) + (s.pace.empty() ? "" : " pace " + s.pace) + "\n";
     const std::vector<uint64_t> hashes = Hashes(s);
     size_t change = 0;
     for (size_t c = 0; c < hashes.size(); ++c) {
@@ -163,6 +164,24 @@ TEST_F(RenderReplayTest, EveryRecordedPictureAgainInTheRecordedFrames) {
   // 768x512: 134 frames a cycle at speed 2, 38 at speed 4; 1024x768 at speed 4: 60.
   EXPECT_EQ(Frames("f.y4m"), 134 + 134 + 38 + 38 + 60 + 60 + 60);
   EXPECT_EQ(Header("f.y4m").substr(0, 20), "YUV4MPEG2 W320 H240 ");
+}
+
+// A flight of the window's screen detail at 1920x1080: its 2304x1280 picture (9 x 5 tiles)
+// grown eleven cycles, at the screen pace, then the same picture at the detail pace. Every
+// picture is the recorded one; the frames are 128 strips and 6 upload frames of 8 tiles a
+// cycle at the screen pace, 320 strips and 45 upload frames at the detail pace.
+TEST_F(RenderReplayTest, AScreenDetailFlightAtItsOwnPace) {
+  const std::vector<Segment> segments = {
+      {21, 2304, 1280, "window 1920x1080 speed 2 steer linear filter nearest", 11,
+       {{576, 320}, {900, 200}, {300, 600}}, {}, "screen"},
+      {22, 2304, 1280, "window 1920x1080 speed 2 steer curved filter linear", 0,
+       {{576, 320}, {100, 500}}, {}},
+  };
+  Write("f.flight", FlightText(segments));
+  const Outcome run = Render("--replay f.flight --window 320x180 --y4m f.y4m --quiet");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Frames("f.y4m"), 3 * (128 + 6) + 2 * (320 + 45));
 }
 
 TEST_F(RenderReplayTest, CyclesAreCountedAcrossTheSegments) {
