@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "web/page.h"
 
@@ -41,8 +40,6 @@ EM_JS(void, JsFrameShot, (const unsigned char* rgba, int w, int h), {
   Module.zoomscapeSaveFrame(HEAPU8.slice(rgba, rgba + w * h * 4), w, h);
 });
 
-EM_JS(void, JsFlightWritten, (), { Module.zoomscapeFlightWritten(); });
-
 // The fragment as it stands; the program reads it, nothing of it is evaluated.
 EM_JS(char*, JsFragment, (), {
   const text = location.hash.slice(1);
@@ -71,7 +68,6 @@ void ShowProblem(const std::string& text) { JsNotice(text.c_str(), 1); }
 void NoteFramePresented(uint32_t cycles) { JsFramePresented(cycles); }
 void NoteBuild(uint32_t seed, int w, int h) { JsBuild(seed, w, h); }
 void SaveFrameShot(const unsigned char* rgba, int w, int h) { JsFrameShot(rgba, w, h); }
-void NoteFlightWritten() { JsFlightWritten(); }
 
 bool ParseSeed(const std::string& text, uint32_t* seed) {
   if (text.empty() || text.size() > 10) return false;

@@ -11,8 +11,6 @@ void NoteFramePresented(uint32_t cycles);
 void NoteBuild(uint32_t seed, int pictureWidth, int pictureHeight);
 // Hands the script a bottom-up RGBA frame to save as a PNG.
 void SaveFrameShot(const unsigned char* rgba, int width, int height);
-// The flight text was rewritten (for the download and the link).
-void NoteFlightWritten();
 
 // "#seed=N" in the address: true when the address names a seed; *seed set when N is a
 // number from 0 to 4294967295, else *problem says what is wrong with it.

@@ -12,7 +12,8 @@ namespace {
 
 // The page's own flight, in the memory file system the script reads it from.
 const char* const kFlightPath = "/flight.txt";
-const char* const kProgram = "zoomscape-web 2.0";
+// What wrote the flight: the page, at the version of the program it is built from.
+const char* const kProgram = "zoomscape-web " ZOOMSCAPE_VERSION;
 
 struct InForce {
   uint32_t speed = 0;

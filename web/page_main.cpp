@@ -5,9 +5,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "diag/debug_console.h"
 #include "web/gl_backend.h"

@@ -235,6 +235,28 @@ class PageTest(unittest.TestCase):
         self.assertRegex(flight, r"\nchange \d+ \d+ speed 3\n(.*\n)*change \d+ \d+ speed 2\n")
         self.assertRegex(flight, r"\npause \d+ \d+\nresume \d+ \d+\n")
 
+    def test_a_finger_steers(self):
+        # A finger held at the left edge, half way up: once the first cycles have zoomed into
+        # the centre, the source window sits at the picture's left edge (clamped), half way.
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 1})
+        self.open("#seed=21")
+        self.keys(Keys.ARROW_UP, Keys.ARROW_UP, Keys.ARROW_UP)
+        touch = {"x": 20, "y": 240}
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchStart", "touchPoints": [touch]})
+        deadline = time.time() + 60
+        while time.time() < deadline and len(cycle_lines(self.flight())) < 6:
+            touch["x"] = 41 - touch["x"]  # a move must move; both are beyond the clamp
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": "touchMove", "touchPoints": [touch]})
+            time.sleep(0.3)
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                    {"type": "touchEnd", "touchPoints": []})
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        focus = [" ".join(l.split()[2:5]) for l in cycle_lines(self.flight())]
+        self.assertEqual(focus[:6], ["focus 192 128"] * 3 + ["focus 1 128"] * 3)
+
     def test_a_seed_gives_the_renderers_pictures_cycle_for_cycle(self):
         # The page's focus path and hashes, under the seed from the address, as a flight the
         # renderer makes again picture by picture.
@@ -311,6 +333,7 @@ class PageTest(unittest.TestCase):
         with open(os.path.join(self.downloads, files[0])) as f:
             recorded = f.read()
         self.assertEqual(recorded, self.flight())
+        self.assertRegex(recorded, r"^zoomscape-flight 1\nprogram zoomscape-web \d+\.\d+\nsegment ")
         focuses = {tuple(l.split()[3:5]) for l in cycle_lines(recorded)}
         self.assertGreater(len(focuses), 2, "the pointer steered: " + recorded)
         self.assertIn("\nchange ", recorded)
