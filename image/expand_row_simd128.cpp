@@ -41,7 +41,11 @@ NoiseRows MakeNoiseRows(const NoiseTable& noise) {
 }
 
 // Bit k of every byte spread over the whole byte, as a selection mask.
-inline v128_t BitMask(v128_t x, int k) { return wasm_i8x16_shr(wasm_i8x16_shl(x, 7 - k), 7); }
+// (A comparison: WebAssembly's byte shifts have no single instruction on x86.)
+inline v128_t BitMask(v128_t x, int k) {
+  const v128_t bit = wasm_i8x16_splat(static_cast<int8_t>(1 << k));
+  return wasm_i8x16_eq(wasm_v128_and(x, bit), bit);
+}
 
 // The offsets of one channel for the four corners of four blocks, as bytes TL, TR, BL, BR of
 // each pixel's lane.

@@ -55,6 +55,22 @@ int main() {
   std::sort(ms, ms + kCycles);
   std::printf("cycle 1280x1024: median %.2f ms, best %.2f ms over %d cycles\n", ms[kCycles / 2],
               ms[0], kCycles);
+  // Its two parts apart: the expansion of the whole window, and the display conversion.
+  double expand[kCycles], convert[kCycles];
+  for (int i = 0; i < kCycles; ++i) {
+    pix.SetFocus(kWidth / 4, kHeight / 4);
+    pix.Swap();
+    double start = emscripten_get_now();
+    pix.Expand(0, kHeight / 2 - 1);
+    expand[i] = emscripten_get_now() - start;
+    start = emscripten_get_now();
+    pix.ConvertRows(0, kHeight - 1);
+    convert[i] = emscripten_get_now() - start;
+  }
+  std::sort(expand, expand + kCycles);
+  std::sort(convert, convert + kCycles);
+  std::printf("expansion alone: median %.2f ms; display conversion alone: median %.2f ms\n",
+              expand[kCycles / 2], convert[kCycles / 2]);
   EM_ASM({ document.title = 'done'; });
   return 0;
 }
