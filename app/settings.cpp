@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "app/settings_rules.h"
+#include "zoom/choices.h"
 
 namespace {
 
@@ -83,21 +83,6 @@ bool ReadConfig(Settings& s, const char* name) {
 
 namespace {
 
-// Decimal as strtol reads it: leading blanks and a sign, digits up to the first character
-// that is not one, 0 without digits. A number beyond the 32 bits of the member gives the
-// nearest 32-bit value, as strtol does where its long is 32 bits wide.
-int32_t Decimal(const char* word) {
-  const long long number = std::strtoll(word, nullptr, 10);
-  return static_cast<int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
-}
-
-const WordValue kSteerWords[] = {{"LINEAR", 1}, {"CURVED", 2}, {nullptr, 0}};
-const WordValue kSyncWords[] = {
-    {"NONE", 0}, {"CLOCK", 1}, {"CHRONO", 2}, {"VBLANK", 3}, {nullptr, 0}};
-const WordValue kFilterWords[] = {{"NEAREST", 1}, {"LINEAR", 2}, {nullptr, 0}};
-const WordValue kDetailWords[] = {{"LOW", 0}, {"MEDIUM", 1}, {"HIGH", 2}, {nullptr, 0}};
-const WordValue kYesNo[] = {{"YES", 1}, {"NO", 0}, {nullptr, 0}};
-
 // In member order, the order of the file's value lines. Numbers are taken as they stand:
 // the zoom engine clamps the speed and ignores a rate that is not above 0, and any width
 // other than 800 and 1024 opens the 640 x 480 window. The writer's word for a value
@@ -106,14 +91,16 @@ const WordValue kYesNo[] = {{"YES", 1}, {"NO", 0}, {nullptr, 0}};
 const KeyRule kRules[] = {
     {"Speed", &Settings::Speed, nullptr, 0, nullptr},
     {"Rate", &Settings::Rate, nullptr, 0, nullptr},
-    {"Steer", &Settings::Steer, kSteerWords, 1, "CURVED"},
-    {"Sync", &Settings::Sync, kSyncWords, 0, "NONE"},
-    {"Filter", &Settings::Filter, kFilterWords, 1, "LINEAR"},
-    {"Detail", &Settings::Detail, kDetailWords, 0, "LOW"},
+    {"Steer", &Settings::Steer, &kSteerTable, ValueOf(SteerMode::LINEAR), kSteerChoices[1].config},
+    {"Sync", &Settings::Sync, &kSyncTable, ValueOf(SyncMode::NONE), kSyncChoices[0].config},
+    {"Filter", &Settings::Filter, &kFilterTable, ValueOf(FilterMode::NEAREST),
+     kFilterChoices[1].config},
+    {"Detail", &Settings::Detail, &kDetailTable, ValueOf(DetailLevel::LOW),
+     kDetailChoices[0].config},
     {"XRes", &Settings::XRes, nullptr, 0, nullptr},
-    {"FullScreen", &Settings::FullScreen, kYesNo, 1, "YES"},
-    {"DoubleBuffer", &Settings::DoubleBuffer, kYesNo, 1, "YES"},
-    {"Menu", &Settings::Menu, kYesNo, 1, "YES"},
+    {"FullScreen", &Settings::FullScreen, &kYesNoTable, 1, kYesNoChoices[0].config},
+    {"DoubleBuffer", &Settings::DoubleBuffer, &kYesNoTable, 1, kYesNoChoices[0].config},
+    {"Menu", &Settings::Menu, &kYesNoTable, 1, kYesNoChoices[0].config},
 };
 
 const char* const kHeader =
@@ -133,20 +120,18 @@ const char* const kHeader =
 
 }  // namespace
 
+// Numbers as strtol reads them; a number beyond the 32 bits of the member gives the
+// nearest 32-bit value, as strtol does where its long is 32 bits wide.
 int32_t KeyRule::Read(const char* word) const {
-  if (words == nullptr) return Decimal(word);
-  for (const WordValue* w = words; w->word != nullptr; ++w) {
-    if (std::strcmp(w->word, word) == 0) return w->value;
-  }
-  return otherValue;
+  if (words == nullptr) return static_cast<int32_t>(ReadLeadingNumber(word, INT32_MIN, INT32_MAX));
+  const Choice* choice = words->Find(&Choice::config, word);
+  return choice != nullptr ? choice->value : otherValue;
 }
 
 std::string KeyRule::Text(int32_t value) const {
   if (words == nullptr) return std::to_string(value);
-  for (const WordValue* w = words; w->word != nullptr; ++w) {
-    if (w->value == value) return w->word;
-  }
-  return otherWord;
+  const Choice* choice = words->Find(value);
+  return choice != nullptr ? choice->config : otherWord;
 }
 
 const KeyRule* RuleFor(const char* key) {

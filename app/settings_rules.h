@@ -6,16 +6,12 @@
 #include <string>
 
 #include "app/settings.h"
-
-struct WordValue {
-  const char* word;
-  int32_t value;
-};
+#include "zoom/choices.h"
 
 struct KeyRule {
   const char* key;
   int32_t Settings::*member;
-  const WordValue* words;  // the words the key knows, ended by a null word; null: a number
+  const ChoiceTable* words;  // the words the key knows (their config words); null: a number
   int32_t otherValue;      // what the reader makes of any other word
   const char* otherWord;   // what the writer puts down for a value with no word of its own
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -98,6 +99,11 @@ inline constexpr Choice kWindowSizes[] = {
     {800, nullptr, "800x600", nullptr, " 800 x 600 ", 800, 600},
     {1024, nullptr, "1024x768", nullptr, "1024 x 768 ", 1024, 768},
 };
+// The settings file's yes and no (fullscreen, double buffering, the menu).
+inline constexpr Choice kYesNoChoices[] = {
+    {1, "YES", nullptr, nullptr, nullptr},
+    {0, "NO", nullptr, nullptr, nullptr},
+};
 // The rates the menu offers for clock pacing, in Hz.
 inline constexpr Choice kClockRates[] = {
     {40, nullptr, nullptr, nullptr, " 40 Hz"},  {60, nullptr, nullptr, nullptr, " 60 Hz"},
@@ -111,6 +117,7 @@ inline constexpr ChoiceTable kFilterTable{kFilterChoices};
 inline constexpr ChoiceTable kDetailTable{kDetailChoices};
 inline constexpr ChoiceTable kWindowSizeTable{kWindowSizes};
 inline constexpr ChoiceTable kClockRateTable{kClockRates};
+inline constexpr ChoiceTable kYesNoTable{kYesNoChoices};
 
 // A detail level's picture; any value but MEDIUM's and HIGH's gives LOW's.
 inline void DetailPictureSize(int32_t detail, int* width, int* height) {
@@ -132,8 +139,17 @@ inline void WindowSizeFor(int32_t xRes, int* width, int* height) {
 enum class NumberForm {
   Digits,     // digits only, leading zeros too: a command line's value
   Signed,     // digits after an optional '-': a command line's value that may be negative
-  Canonical,  // digits with no leading zero but "0" itself: a flight file writes each number one way
+  // digits with no leading zero but "0" itself: a flight file writes each number one way
+  Canonical,
 };
+
+// A number as strtol reads it, the settings file's form: leading blanks, a sign, the digits
+// up to the first character that is not one, 0 without digits; beyond [low, high] the
+// nearest of the two.
+inline int64_t ReadLeadingNumber(const char* text, int64_t low, int64_t high) {
+  const long long number = std::strtoll(text, nullptr, 10);
+  return number < low ? low : number > high ? high : number;
+}
 
 // A decimal number of that form, the whole text, within [low, high] (which T must hold);
 // false otherwise, and *value is left alone.

@@ -30,6 +30,8 @@ TEST(ChoicesTest, EachKindHasItsValuesAndOneWordPerPlace) {
       {kDetailTable, 1, "MEDIUM", "medium", "medium"},
       {kDetailTable, 2, "HIGH", "high", "high"},
   };
+  EXPECT_STREQ(kYesNoTable.Find(1)->config, "YES");
+  EXPECT_STREQ(kYesNoTable.Find(0)->config, "NO");
   for (const Case& c : cases) {
     const Choice* byValue = c.table.Find(c.value);
     ASSERT_NE(byValue, nullptr) << c.option;
@@ -107,6 +109,12 @@ TEST(ChoicesTest, NumbersInEachForm) {
     EXPECT_EQ(ReadNumber(c.text, c.form, c.low, c.high, &value), c.ok) << '"' << c.text << '"';
     EXPECT_EQ(value, c.ok ? c.value : 99) << '"' << c.text << '"';
   }
+  // The settings file's numbers, as strtol reads them, then held to the member's range.
+  EXPECT_EQ(ReadLeadingNumber(" -12abc", INT32_MIN, INT32_MAX), -12);
+  EXPECT_EQ(ReadLeadingNumber("+7", INT32_MIN, INT32_MAX), 7);
+  EXPECT_EQ(ReadLeadingNumber("MEDIUM", INT32_MIN, INT32_MAX), 0);
+  EXPECT_EQ(ReadLeadingNumber("99999999999", INT32_MIN, INT32_MAX), INT32_MAX);
+  EXPECT_EQ(ReadLeadingNumber("-99999999999999999999999", INT32_MIN, INT32_MAX), INT32_MIN);
   int a = 0, b = 0;
   EXPECT_TRUE(ReadNumberPair("640x480", 'x', D, 16, 8192, &a, &b));
   EXPECT_EQ(a, 640);
