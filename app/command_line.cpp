@@ -32,6 +32,9 @@ const char kUsage[] =
     "  --no-log              write no log\n"
     "  --no-guide            start without the guide\n"
     "  --autopilot           steer by itself toward the detail of the picture\n"
+    "  --autopilot idle      the autopilot steers only while nobody moves the pointer\n"
+    "  --grown-start         open every picture grown, not as a speck in the black\n"
+    "  --osd                 short notices over the picture after a key or a command\n"
     "  --replay FILE         play the flight recorded in FILE, then steer as usual\n"
     "  --user-dirs           the settings and the log in the user's own folders\n"
     "  --record FILE         write the flight to FILE as it goes (see the README)\n"
@@ -73,6 +76,8 @@ enum OptionId {
   OPT_NO_LOG,
   OPT_NO_GUIDE,
   OPT_AUTOPILOT,
+  OPT_GROWN_START,
+  OPT_OSD,
   OPT_USER_DIRS,
   OPT_REPLAY,
   OPT_RECORD,
@@ -92,7 +97,9 @@ const option kOptions[] = {
     {"log", required_argument, nullptr, OPT_LOG},
     {"no-log", no_argument, nullptr, OPT_NO_LOG},
     {"no-guide", no_argument, nullptr, OPT_NO_GUIDE},
-    {"autopilot", no_argument, nullptr, OPT_AUTOPILOT},
+    {"autopilot", optional_argument, nullptr, OPT_AUTOPILOT},
+    {"grown-start", no_argument, nullptr, OPT_GROWN_START},
+    {"osd", no_argument, nullptr, OPT_OSD},
     {"user-dirs", no_argument, nullptr, OPT_USER_DIRS},
     {"replay", required_argument, nullptr, OPT_REPLAY},
     {"record", required_argument, nullptr, OPT_RECORD},
@@ -101,10 +108,55 @@ const option kOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-const char* NameOf(int id) {
-  for (const option* o = kOptions; o->name != nullptr; ++o)
-    if (o->val == id) return o->name;
-  return "";
+// What an option's value may be, in the words of the help.
+const char* ValuesOf(int id) {
+  switch (id) {
+    case OPT_WINDOWED: return "640x480, 800x600 or 1024x768";
+    case OPT_FULLSCREEN: return "640x480, 800x600, 1024x768 or desktop";
+    case OPT_DETAIL: return "low, medium, high or screen";
+    case OPT_SPEED: return "1 to 4";
+    case OPT_STEER: return "linear or curved";
+    case OPT_SYNC: return "none, clock, clock=RATE (RATE 1 to 1000), chrono or vblank";
+    case OPT_FILTER: return "nearest or linear";
+    case OPT_SEED: return "0 to 4294967295";
+    case OPT_AUTOPILOT: return "idle, or no value";
+    default: return "a file name";
+  }
+}
+
+// Options of the screen-saver hack alone, and what a window has instead.
+struct HackOnlyOption {
+  const char* name;
+  const char* instead;
+};
+const HackOnlyOption kHackOnly[] = {
+    {"rate", "; a window's frame rate is --sync clock=RATE"},
+    {"no-autopilot", "; a window steers by the pointer unless --autopilot"},
+};
+
+// The word as the user typed it, without a value given after "=".
+std::string AsTyped(const char* word) { return std::string(word, std::strcspn(word, "=")); }
+
+const HackOnlyOption* HackOnly(const std::string& bare) {
+  for (const HackOnlyOption& h : kHackOnly)
+    if (bare == h.name) return &h;
+  return nullptr;
+}
+
+std::string HackOnlyMessage(const std::string& typed, const HackOnlyOption& h) {
+  return "option '" + typed + "' is a screen-saver option (with --root or --window-id)" + h.instead;
+}
+
+// A word of one dash that is not -h: most often a long option typed with one dash, as the
+// screen saver's options are written.
+std::string RefusedShortOption(const char* word) {
+  const std::string typed = AsTyped(word);
+  const std::string bare = typed.substr(1);
+  if (const HackOnlyOption* h = HackOnly(bare)) return HackOnlyMessage(typed, *h);
+  for (const option* o = kOptions; o->name != nullptr; ++o) {
+    if (bare == o->name) return "unknown option '" + typed + "'; did you mean '--" + bare + "'?";
+  }
+  return "unknown option '" + typed + "'";
 }
 
 bool ParseSync(const char* text, SettingsPresets* p) {
@@ -165,6 +217,10 @@ bool TakeValue(int id, const char* value, StartOptions* o) {
     case OPT_RECORD:
       o->recordFile = value;
       return *value != '\0';
+    case OPT_AUTOPILOT:
+      o->autopilot = true;
+      o->autopilotIdle = std::strcmp(value, "idle") == 0;
+      return o->autopilotIdle;
     default: return false;
   }
 }
@@ -182,6 +238,8 @@ std::string RefusedLongOption(const char* argument) {
     }
   }
   const std::string shown(argument, 2 + length);
+  if (const HackOnlyOption* h = HackOnly(shown.substr(2)); h != nullptr && matches == 0)
+    return HackOnlyMessage(shown, *h);
   if (matches > 1) return "option '" + shown + "' is ambiguous";
   if (matches == 1 && name[length] == '=' && match->has_arg == no_argument)
     return std::string("option '--") + match->name + "' takes no value";
@@ -222,9 +280,11 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options
   opterr = 0;
   bool help = false, version = false;
   for (;;) {
+    // The word getopt_long is about to read: messages name it as the user typed it.
+    const int wordIndex = optind == 0 ? 1 : optind;
     const int id = getopt_long(argc, argv, "+:h", kOptions, nullptr);
     if (id == -1) break;
-    const char* argument = argv[optind - 1];
+    const char* word = argv[wordIndex];
     switch (id) {
       case 'h': help = true; break;
       case OPT_VERSION: version = true; break;
@@ -233,21 +293,31 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options
         options->logFile.clear();
         break;
       case OPT_NO_GUIDE: options->noGuide = true; break;
-      case OPT_AUTOPILOT: options->autopilot = true; break;
-      case OPT_USER_DIRS: options->userDirs = true; break;
-      case ':':
-        *error = std::string("option '--") + NameOf(optopt) + "' needs a value";
-        return CommandLineOutcome::Bad;
-      case '?':
-        if (std::strncmp(argument, "--", 2) == 0) *error = RefusedLongOption(argument);
-        else *error = std::string("invalid option '-") + static_cast<char>(optopt) + "'";
-        return CommandLineOutcome::Bad;
+      case OPT_AUTOPILOT:
+        // "--autopilot idle" as two words too: the value is optional, and only that word is one.
+        if (optarg == nullptr && optind < argc && std::strcmp(argv[optind], "idle") == 0) optarg = argv[optind++];
+        if (optarg == nullptr) {
+          options->autopilot = true;
+          options->autopilotIdle = false;
+          break;
+        }
+        [[fallthrough]];
       default:
         if (!TakeValue(id, optarg, options)) {
-          *error = std::string("invalid value '") + optarg + "' for --" + NameOf(id);
+          *error = std::string("invalid value '") + optarg + "' for " + AsTyped(word) + "; it takes " + ValuesOf(id);
           return CommandLineOutcome::Bad;
         }
         break;
+      case OPT_GROWN_START: options->grownStart = true; break;
+      case OPT_OSD: options->osd = true; break;
+      case OPT_USER_DIRS: options->userDirs = true; break;
+      case ':':
+        *error = "option '" + AsTyped(word) + "' needs a value: " + ValuesOf(optopt);
+        return CommandLineOutcome::Bad;
+      case '?':
+        if (std::strncmp(word, "--", 2) == 0) *error = RefusedLongOption(word);
+        else *error = RefusedShortOption(word);
+        return CommandLineOutcome::Bad;
     }
   }
   if (optind < argc) {

@@ -35,6 +35,9 @@ struct StartOptions {
   bool noLog = false;
   bool noGuide = false;
   bool autopilot = false;        // the autopilot steers instead of the pointer
+  bool autopilotIdle = false;    // ... only while nobody moves the pointer (with autopilot)
+  bool grownStart = false;       // every picture opens grown, not as a speck
+  bool osd = false;              // short notices over the picture after keys and commands
   // The picture is sized from the window's client area and follows it (--detail screen);
   // Detail then keeps what the settings file said, for "save settings".
   bool screenDetail = false;

@@ -46,6 +46,18 @@ bool TakeValue(const std::string& name, const char* value, StartOptions* options
   return true;
 }
 
+// What an option's value may be, in the words of the help.
+const char* ValuesOf(const std::string& name) {
+  if (name == "window-id") return "a window's number, decimal or 0x hex";
+  if (name == "speed") return "1 to 4";
+  if (name == "detail") return "low, medium, high or screen";
+  if (name == "steer") return "linear or curved";
+  if (name == "filter") return "nearest or linear";
+  if (name == "rate") return "1 to 1000";
+  if (name == "seed") return "0 to 4294967295";
+  return "a file name";
+}
+
 bool TakesValue(const std::string& name) {
   static const char* const kWithValue[] = {"window-id", "speed", "detail", "steer",
                                            "filter",    "rate",  "seed",   "log"};
@@ -126,13 +138,14 @@ CommandLineOutcome ParseHackCommandLine(int argc, char** argv, const char* scree
     }
     if (value == nullptr) {
       if (i + 1 >= argc) {
-        *error = std::string("option '") + word + "' needs a value";
+        *error = std::string("option '") + word + "' needs a value: " + ValuesOf(name);
         return CommandLineOutcome::Bad;
       }
       value = argv[++i];
     }
     if (!TakeValue(name, value, options)) {
-      *error = std::string("invalid value '") + value + "' for -" + name;
+      const std::string typed(word, std::strcspn(word, "="));
+      *error = std::string("invalid value '") + value + "' for " + typed + "; it takes " + ValuesOf(name);
       return CommandLineOutcome::Bad;
     }
     windowGiven = windowGiven || name == "window-id";

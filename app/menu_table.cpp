@@ -5,8 +5,10 @@
 
 #include "app/file_paths.h"
 #include "app/program.h"
+#include "app/screen_notices.h"
 #include "app/shell.h"
 #include "diag/log.h"
+#include "osd/notices.h"
 #include "zoom/choices.h"
 
 namespace {
@@ -54,7 +56,11 @@ int SavedWidth() {
 void SaveSettings(HWND, int32_t) {
   std::string reason;
   if (filePaths.config.empty()) return;  // a hack keeps no settings file
-  if (WriteConfig(settings, SavedWidth(), filePaths.config.c_str(), &reason)) return;
+  if (WriteConfig(settings, SavedWidth(), filePaths.config.c_str(), &reason)) {
+    Notify(SettingsNotice(true, filePaths.config));
+    return;
+  }
+  Notify(SettingsNotice(false, reason));
   const std::string text = "WriteConfig() failure: " + reason;
   if (logFile) {
     std::fprintf(logFile, "%s \n", text.c_str());
@@ -173,6 +179,7 @@ const std::vector<MenuEntry>& MenuEntries() {
 void StepSpeed(int step) {
   zoomer.SetSpeed(zoomer.speed + static_cast<uint32_t>(step));
   settings.Speed = static_cast<int>(zoomer.speed);
+  Notify(SpeedNotice(zoomer.speed));
 }
 
 // The "pause" mark shows whether frames are held: the pause toggle clears `active`, and
@@ -184,6 +191,7 @@ void MarkPause(HMENU menu) {
 void TogglePause() {
   glwindow.SetActive(!glwindow.active);
   MarkPause(popupMenu);
+  Notify(PauseNotice(!glwindow.active));
 }
 
 void ApplyDisplay(int32_t xRes, int32_t fullScreen) {

@@ -140,11 +140,13 @@ bool ReserveShotFile(const FilePaths& paths, std::time_t when, std::string* path
   return false;
 }
 
-void TakeScreenshot(ShotKind kind) {
+bool TakeScreenshot(ShotKind kind, std::string* pathOrReason) {
   Shot shot;
   std::string path, error;
   const bool read = kind == ShotKind::Frame ? ReadFrame(&shot, &error) : ReadPicture(&shot, &error);
-  if (read && WriteShot(kind, shot, &path, &error)) {
+  const bool written = read && WriteShot(kind, shot, &path, &error);
+  if (pathOrReason != nullptr) *pathOrReason = written ? path : error;
+  if (written) {
     console.Printf("screenshot %s, %s %dx%d \n", path.c_str(),
                    kind == ShotKind::Frame ? "the frame" : "the whole picture", shot.width,
                    shot.height);
@@ -153,4 +155,5 @@ void TakeScreenshot(ShotKind kind) {
   }
   // No frame ran while the shot was read and written.
   zoomer.BreakTiming();
+  return written;
 }

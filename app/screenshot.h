@@ -24,5 +24,6 @@ enum class ShotKind {
 };
 
 // Writes one and says on the console which file it wrote, or why none was written; nothing
-// else of the run changes. Needs the window's OpenGL context for a frame.
-void TakeScreenshot(ShotKind kind);
+// else of the run changes. Needs the window's OpenGL context for a frame. True when written,
+// with the file's path in *pathOrReason, false with the reason there.
+bool TakeScreenshot(ShotKind kind, std::string* pathOrReason = nullptr);

@@ -5,7 +5,7 @@ set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Built only together with the layers it stands on (a narrowed ZOOMSCAPE_DIRS leaves it out).
 set(shell_needs zs_command_line zs_settings zs_glwindow zs_zoom zs_flight zs_flight_player
-                zs_image zs_image_out zs_diag zs_platform_api)
+                zs_osd_gl zs_image zs_image_out zs_diag zs_platform_api)
 set(shell_ready TRUE)
 foreach(need ${shell_needs})
   if(NOT TARGET ${need})
@@ -22,7 +22,9 @@ add_library(zs_app STATIC
   ${shell_dir}/program_objects.cpp
   ${shell_dir}/menu_resource.cpp
   ${shell_dir}/menu_table.cpp
-  ${shell_dir}/window_replay.cpp)
+  ${shell_dir}/window_replay.cpp
+  ${shell_dir}/autopilot_switch.cpp
+  ${shell_dir}/screen_notices.cpp)
 target_link_libraries(zs_app PUBLIC ${shell_needs})
 foreach(icon_target zs_icon zs_icons zs_app_icon)
   if(TARGET ${icon_target})
@@ -36,7 +38,7 @@ if(TARGET zs_platform_sdl)
 endif()
 
 if(TARGET zs_platform_fake AND TARGET zs_test_gl)
-  add_executable(shell_tests ${shell_dir}/tests/shell_test.cpp)
+  add_executable(shell_tests ${shell_dir}/tests/shell_test.cpp ${shell_dir}/tests/lively_start_test.cpp)
   target_link_libraries(shell_tests PRIVATE zs_app zs_platform_fake zs_test_gl GTest::gtest_main)
   zs_discover_tests(shell_tests TIMEOUT 120)
   add_executable(screenshot_tests ${shell_dir}/tests/screenshot_test.cpp)

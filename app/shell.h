@@ -58,6 +58,8 @@ int OnChar(HWND hWnd, WPARAM wParam, LPARAM lParam);
 int SyncMenu(HMENU menu, const Settings& s);
 // The modal help box, owned by the window when there is one.
 void ShowHelp();
+// F1: the modal box of every key, owned by the window.
+void ShowKeys();
 
 // F11: from the window to a fullscreen at the desktop's own mode (no mode change, the
 // picture goes on) and back; from a fullscreen mode back to the window.
@@ -95,6 +97,19 @@ void LendWindowToZoomer();
 // the click point, the files, the options' presets, the failure and screen-saver flags.
 // Every run starts here, so that nothing of an earlier run in the same process steers it.
 void ResetRunState();
+
+// Who steers, whether every start is grown and whether notices show, as the options say; at
+// every start of a run.
+void ResetLivelyStart(const StartOptions& options);
+// The "a" key: the autopilot on or off; true when it is now on.
+bool ToggleAutopilot();
+// What the pointer does over the client area (client coordinates), for the autopilot that
+// steers only while nobody does: a move, leaving the client area, and a move the program
+// makes itself, told before it makes it.
+void PointerMovedTo(int x, int y);
+void PointerLeftWindow();
+void PointerMovedByProgram(int x, int y);
+
 
 // The whole run, from the log banner to shutdown; returns the exit code: 0, or 1 when a
 // failure of start-up or of a rebuild ended it. The options preset the settings, the

@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <optional>
 #include <string>
 
+#include "app/autopilot_switch.h"
 #include "app/file_paths.h"
 #include "app/flight_recorder.h"
 #include "app/icon_resource.h"
 #include "app/menu_resource.h"
 #include "app/program.h"
+#include "app/screen_notices.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/window_replay.h"
@@ -34,9 +37,13 @@ uint32_t NextSeed() {
   return given ? *given : static_cast<uint32_t>(std::time(nullptr));
 }
 
-// Steers instead of the pointer when the command line asks; a fresh one for every build,
-// since it follows the picture of that build.
-bool steerByAutopilot = false;
+// Whether the autopilot steers instead of the pointer ("a", --autopilot); the autopilot
+// itself is a fresh one for every build, since it follows the picture of that build.
+AutopilotSwitch autopilotSwitch;
+// Whether the pointer steered the last frame: the autopilot then takes over where it was.
+bool pointerSteeredLastFrame = false;
+// --grown-start: every build opens on a grown picture.
+bool growEveryStart = false;
 // The picture is sized from the window's client area (--detail screen) until a detail is
 // chosen from the menu; the client size the running build was made for.
 bool detailByScreen = false;
@@ -194,6 +201,8 @@ int MessageLoop() {
       RecordFramesStopped();
       // Paused or in the background: the wait is no frame interval.
       zoomer.BreakTiming();
+      // A notice that comes or goes is drawn over the still picture.
+      if (RedrawStillFrameForNotice()) continue;
       WaitMessage();
     }
   }
@@ -206,7 +215,7 @@ void ResetRunState() {
   clickPoint = POINT{0, 0};
   filePaths = FilePaths{};
   startSeed.reset();
-  steerByAutopilot = false;
+  ResetLivelyStart(StartOptions{});
   detailByScreen = false;
   builtForWidth = builtForHeight = 0;
   hackMode = false;
@@ -226,6 +235,41 @@ void HoldOffScreenSaver(bool hold) {
   SetThreadExecutionState(hold ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
 }
 
+namespace {
+
+// The autopilot goes on from where the pointer steered, so that the zoom bends away from
+// there instead of jumping to where the autopilot last was.
+void TakeOverFromPointer() {
+  POINT p{};
+  if (!GetCursorPos(&p) || glwindow.width <= 0 || glwindow.height <= 0) return;
+  if (!glwindow.fullScreen) ScreenToClient(glwindow.hWnd, &p);
+  const float x = 2.0f * static_cast<float>(p.x) / static_cast<float>(glwindow.width) - 1.0f;
+  const float y = 1.0f - 2.0f * static_cast<float>(p.y) / static_cast<float>(glwindow.height);
+  autopilot.x = std::clamp(x, -0.5f, 0.5f);
+  autopilot.y = std::clamp(y, -0.5f, 0.5f);
+}
+
+}  // namespace
+
+void ResetLivelyStart(const StartOptions& options) {
+  autopilotSwitch.Start(!options.autopilot      ? AutopilotStart::Off
+                        : options.autopilotIdle ? AutopilotStart::Idle
+                                                : AutopilotStart::Always);
+  pointerSteeredLastFrame = false;
+  growEveryStart = options.grownStart;
+  // The screen saver's screen is nobody's to read notices on.
+  StartScreenNotices(options.osd && !options.hack);
+  zoomer.window.overlay = ScreenNoticesShown() ? std::function<void()>(DrawScreenNotice) : nullptr;
+}
+
+bool ToggleAutopilot() { return autopilotSwitch.Toggle(); }
+
+void PointerMovedTo(int x, int y) { autopilotSwitch.PointerAt(x, y, NowSeconds()); }
+
+void PointerLeftWindow() { autopilotSwitch.PointerLeft(); }
+
+void PointerMovedByProgram(int x, int y) { autopilotSwitch.ProgramMoves(x, y); }
+
 void LendWindowToZoomer() {
   FollowReplay();
   zoomer.window.width = glwindow.width;
@@ -237,10 +281,13 @@ void LendWindowToZoomer() {
   // The first cycles after every build zoom into the centre. The engine is told to aim
   // there instead of the pointer being put there: the pointer is the user's, and may be
   // anywhere on the desktop, outside the window too.
-  zoomer.window.cursorHeld = zoomer.cycles < 3 || (hackMode && !steerByAutopilot);
+  const bool piloted = autopilotSwitch.Steers(NowSeconds());
+  zoomer.window.cursorHeld = zoomer.cycles < 3 || (hackMode && !piloted);
   zoomer.window.heldCursor = POINT{glwindow.width >> 1, glwindow.height >> 1};
-  // The autopilot, when asked for, takes over from the pointer after those cycles.
-  zoomer.window.autopilot = steerByAutopilot && !zoomer.window.cursorHeld ? &autopilot : nullptr;
+  // The autopilot, when it is on, takes over from the pointer after those cycles.
+  zoomer.window.autopilot = piloted && !zoomer.window.cursorHeld ? &autopilot : nullptr;
+  if (zoomer.window.autopilot != nullptr && pointerSteeredLastFrame) TakeOverFromPointer();
+  pointerSteeredLastFrame = zoomer.window.autopilot == nullptr && !zoomer.window.cursorHeld;
   // Whatever changed since the last frame takes effect at this one.
   RecordBeforeFrame();
 }
@@ -348,6 +395,9 @@ bool CreateZoomer(const Settings& s) {
   SyncMenu(popupMenu, s);
   picture.seed = NextSeed();
   autopilot = Autopilot{};
+  pointerSteeredLastFrame = false;
+  // The new window may have come up under a pointer that stays where it was.
+  autopilotSwitch.Forget();
   zoomer.SetImage(&picture);
   int windowWidth = 0, windowHeight = 0, pictureWidth = 0, pictureHeight = 0;
   WindowSizeFor(s.XRes, &windowWidth, &windowHeight);
@@ -366,16 +416,17 @@ bool CreateZoomer(const Settings& s) {
   zoomer.SetFilter(static_cast<FilterMode>(s.Filter));
   // A run nobody steers (the screen saver's, the autopilot's) opens on a grown picture, not
   // on a speck that takes half a minute at 30 Hz to fill the screen: no steering can shorten
-  // that, the speck grows alike wherever the zoom heads. A replayed build grows its start
-  // as the flight says.
-  // A picture of the screen detail opens grown too: it follows the window, and every new
-  // size would otherwise start again from a speck.
+  // that, the speck grows alike wherever the zoom heads. A picture of the screen detail opens
+  // grown too: it follows the window, and every new size would otherwise start again from a
+  // speck. --grown-start asks for more of every build: the speck grown over the whole
+  // picture, so that no frame shows black round it. A replayed build grows its start as the
+  // flight says.
   if (!replay.Built(&zoomer, &console)) {
-    if (detailByScreen) {
-      zoomer.GrowStart(ScreenGrownCycles(picture.width));
-    } else if (hackMode || steerByAutopilot) {
-      zoomer.GrowStart(Zoomer::kGrownStartCycles);
-    }
+    uint32_t grow = 0;
+    if (hackMode || autopilotSwitch.On()) grow = Zoomer::kGrownStartCycles;
+    if (detailByScreen) grow = ScreenGrownCycles(picture.width);
+    if (growEveryStart) grow = std::max(grow, Zoomer::FilledStartCycles(picture.width, picture.height));
+    if (grow != 0) zoomer.GrowStart(grow);
   }
   RecordSegment();
   return true;
@@ -420,7 +471,7 @@ int RunZoomscape(const StartOptions& options) {
   filePaths = DecideFilePaths(options);
   MakeFolders(filePaths);
   startSeed = options.seed;
-  steerByAutopilot = options.autopilot;
+  ResetLivelyStart(options);
   // A flight keeps to the sizes it was flown at.
   detailByScreen = options.screenDetail && !replay.Active();
   hackMode = options.hack;

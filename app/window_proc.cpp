@@ -9,11 +9,13 @@
 #include "app/menu_resource.h"
 #include "app/menu_table.h"
 #include "app/program.h"
+#include "app/screen_notices.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "diag/error_record.h"
 #include "diag/log.h"
+#include "osd/notices.h"
 #include "zoom/choices.h"
 
 Settings settings;
@@ -30,6 +32,20 @@ const char kHelpText[] =
     " right click to display menu \n\n"
     " press [up arrow] to speed up, [down arrow] to slow down \n"
     " press [p] to toggle pause \n"
+    " press [Escape] to exit \n\n";
+
+// F1's box: the guide's keys and every key added since, in the guide's words.
+const char kKeysText[] =
+    "keep the cursor over the area you want to move to \n\n"
+    " right click to display menu \n\n"
+    " press [up arrow] to speed up, [down arrow] to slow down \n"
+    " press [p] to toggle pause \n"
+    " press [s] to move one step while paused \n"
+    " press [a] to switch the autopilot on or off \n"
+    " press [F1] to show these keys \n"
+    " press [F11] to fill the screen, and again to go back \n"
+    " press [F12] to save the frame on screen as a picture \n"
+    " press [Shift+F12] to save the whole picture \n"
     " press [Escape] to exit \n\n";
 
 const char* RecordText() {
@@ -61,10 +77,13 @@ bool Repeated(LPARAM info) { return (info & (LPARAM{1} << 30)) != 0; }
 void OnKeyDown(WPARAM key, LPARAM info) {
   if (key == VK_UP) StepSpeed(+1);
   else if (key == VK_DOWN) StepSpeed(-1);
+  else if (key == VK_F1 && !Repeated(info)) ShowKeys();
   else if (key == VK_F11) ToggleDesktopFullScreen();
   else if ((key == VK_F12 || key == VK_SNAPSHOT) && !Repeated(info)) {
     // One shot a press: a key held down would fill the folder with the same picture.
-    TakeScreenshot(GetKeyState(VK_SHIFT) < 0 ? ShotKind::Picture : ShotKind::Frame);
+    std::string pathOrReason;
+    const bool saved = TakeScreenshot(GetKeyState(VK_SHIFT) < 0 ? ShotKind::Picture : ShotKind::Frame, &pathOrReason);
+    Notify(ScreenshotNotice(saved, pathOrReason));
   }
 }
 
@@ -84,13 +103,33 @@ void OnRightButton(HWND hWnd, LPARAM lParam) {
 
 void OnLeftButton(LPARAM lParam) {
   clickPoint = PressPoint(lParam);
-  if (clickPoint.x == 0 && clickPoint.y == 0) settings.Menu = settings.Menu == 0 ? 1 : 0;
+  if (clickPoint.x != 0 || clickPoint.y != 0) return;
+  settings.Menu = settings.Menu == 0 ? 1 : 0;
+  Notify(MenuNotice(settings.Menu != 0));
+}
+
+// Every menu command puts the pointer back where the right click was; that move is the
+// program's, not the user's.
+void PutPointerBack() {
+  POINT client = clickPoint;
+  if (glwindow.hWnd != nullptr && ScreenToClient(glwindow.hWnd, &client)) PointerMovedByProgram(client.x, client.y);
+  SetCursorPos(clickPoint.x, clickPoint.y);
+}
+
+// Client coordinates of a move message, signed: a captured pointer may be beyond the edges.
+void OnMouseMove(LPARAM lParam) {
+  PointerMovedTo(static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
 }
 
 }  // namespace
 
 void ShowHelp() {
   MessageBox(glwindow.hWnd, kHelpText, "Pix Zoomscape, the guide", MB_OK);
+  zoomer.BreakTiming();  // no frame ran while the box was open
+}
+
+void ShowKeys() {
+  MessageBox(glwindow.hWnd, kKeysText, "Pix Zoomscape, the keys", MB_OK);
   zoomer.BreakTiming();  // no frame ran while the box was open
 }
 
@@ -101,6 +140,9 @@ int OnChar(HWND, WPARAM wParam, LPARAM) {
       return 0;
     case 'p':
       TogglePause();
+      break;
+    case 'a':
+      Notify(AutopilotNotice(ToggleAutopilot()));
       break;
     case 's':
       // A single step relies on the OpenGL state the last frame left behind; only the
@@ -136,7 +178,7 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CHAR: OnChar(hWnd, wParam, lParam); return 0;
     case WM_COMMAND:
       OnCommand(hWnd, wParam, lParam);
-      SetCursorPos(clickPoint.x, clickPoint.y);
+      PutPointerBack();
       return 0;
     case WM_SYSCOMMAND: {
       // Neither the screen saver nor the monitor power-down starts through this window.
@@ -144,6 +186,8 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) return 0;
       return DefWindowProc(hWnd, message, wParam, lParam);
     }
+    case WM_MOUSEMOVE: OnMouseMove(lParam); return 0;
+    case WM_MOUSELEAVE: PointerLeftWindow(); return 0;
     case WM_LBUTTONDOWN: OnLeftButton(lParam); return 0;
     case WM_RBUTTONDOWN: OnRightButton(hWnd, lParam); return 0;
     case WM_QUERYNEWPALETTE: return glwindow.OnQUERYNEWPALETTE(hWnd, wParam, lParam);

@@ -33,6 +33,8 @@ using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_MOUSEMOVE 0x0200
+// The pointer left the client area; sent every time, as after TrackMouseEvent(TME_LEAVE).
+#define WM_MOUSELEAVE 0x02A3
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_RBUTTONDOWN 0x0204

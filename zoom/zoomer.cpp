@@ -1,6 +1,8 @@
 // Set-up, settings and statistics of the zoom engine.
 #include "zoom/zoomer.h"
 
+#include <algorithm>
+
 #include <new>
 #include <string>
 
@@ -102,6 +104,13 @@ bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid,
   frame = stripRow = cycles = 0;
   grownCycles = 0;
   return true;
+}
+
+uint32_t Zoomer::FilledStartCycles(uint32_t pictureWidth, uint32_t pictureHeight) {
+  const uint64_t side = std::max(pictureWidth, pictureHeight);
+  uint32_t cycles = 0;
+  while ((uint64_t{1} << cycles) < side) ++cycles;
+  return cycles;
 }
 
 void Zoomer::GrowStart(uint32_t count) {

@@ -36,6 +36,9 @@ struct ZoomWindow {
   Autopilot* autopilot = nullptr;
   // Called after every presented frame, for readers of the finished frame.
   std::function<void()> presented;
+  // Called once the frame is drawn, before it is presented: what goes over the picture on
+  // screen alone, never into what the picture is made of.
+  std::function<void()> overlay;
   // When set and it answers true, gives the picture coordinates of the source window's
   // corner for the cycle starting now (`cycle` = cycles), instead of any cursor: a flight
   // played back steers with the focus it recorded. The aim follows from it as from a cursor.
@@ -88,6 +91,10 @@ class Zoomer {
   // The cycles an unwatched run (the screen saver, the autopilot) grows its start by: the
   // speck of the start fills the screen in about five.
   static constexpr uint32_t kGrownStartCycles = 6;
+  // The cycles after which the start's speck has grown over the whole picture, with no
+  // black left at its edges: the picture's larger side in powers of two (the speck doubles
+  // every cycle, and its ragged edge needs the last one or two).
+  static uint32_t FilledStartCycles(uint32_t pictureWidth, uint32_t pictureHeight);
 
   void SetSpeed(uint32_t value);    // clamped to 1..4, used from the next cycle
   void SetSteer(SteerMode mode);    // the path of the next cycle follows it

@@ -241,6 +241,7 @@ bool Zoomer::DrawFrame() {
 }
 
 void Zoomer::Present() {
+  if (window.overlay) window.overlay();
   if (window.doubleBuffer) {
     SwapBuffers(window.hDC);
   } else {

@@ -139,6 +139,9 @@ void WindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE:
       core::Post(w, WM_CLOSE, 0, 0);
       break;
+    case SDL_WINDOWEVENT_LEAVE:
+      core::Post(w, WM_MOUSELEAVE, 0, 0);
+      break;
     default:
       break;
   }

@@ -35,17 +35,24 @@ esac
 expect 0 "$help" "" -- --help
 expect 0 "$help" "" -- -h
 expect 0 "zoomscape 2.0b" "" -- --version
-expect 2 "" "zoomscape: invalid value '9' for --speed
+expect 2 "" "zoomscape: invalid value '9' for --speed; it takes 1 to 4
 $hint" -- --speed 9
+expect 2 "" "zoomscape: unknown option '-speed'; did you mean '--speed'?
+$hint" -- --no-guide -speed 3
+expect 2 "" "zoomscape: invalid value '1920x1080' for --windowed; it takes 640x480, 800x600 or 1024x768
+$hint" -- --windowed 1920x1080
+expect 2 "" "zoomscape: option '--rate' is a screen-saver option (with --root or --window-id); a window's frame rate is --sync clock=RATE
+$hint" -- --rate 30
 expect 2 "" "zoomscape: unrecognized option '--bogus'
 $hint" -- --bogus
-expect 2 "" "zoomscape: option '--seed' needs a value
+expect 2 "" "zoomscape: option '--seed' needs a value: 0 to 4294967295
 $hint" -- --no-guide --seed
 expect 2 "" "zoomscape: unexpected argument 'zoomscape.config'
 $hint" -- zoomscape.config
 # As a screen-saver hack: one line, which the screen saver shows as it is, and status 2.
 expect 2 "" "zoomscape: unknown option '-bogus'" -- -root -bogus
-expect 2 "" "zoomscape: invalid value '7' for -speed" -- -window-id 0x400001 -speed 7
+expect 2 "" "zoomscape: invalid value '7' for -speed; it takes 1 to 4" -- -window-id 0x400001 -speed 7
+expect 2 "" "zoomscape: invalid value 'nope' for --window-id; it takes a window's number, decimal or 0x hex" -- --window-id nope
 expect 2 "" "zoomscape: unknown option '--windowed'" -- --root --windowed 640x480
 XSCREENSAVER_WINDOW=pane expect 2 "" "zoomscape: invalid XSCREENSAVER_WINDOW 'pane'" -- -root
 
