@@ -63,7 +63,12 @@ root=$work/root/usr/local
 check "the installed zoomscape answers --version" \
   test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/zoomscape" --version)" = "zoomscape 2.0b"
 check "the launcher starts the program with the user's folders" \
-  grep -qx 'Exec=zoomscape --user-dirs' "$root/share/applications/org.zoomscape.Zoomscape.desktop"
+  grep -qx 'Exec=zoomscape --user-dirs --grown-start --autopilot idle --osd' "$root/share/applications/org.zoomscape.Zoomscape.desktop"
+# Every word of the launcher's line is an option the installed program takes.
+exec_words=$(sed -n 's/^Exec=zoomscape //p' "$root/share/applications/org.zoomscape.Zoomscape.desktop")
+# shellcheck disable=SC2086
+check "the installed zoomscape takes the launcher's options ($exec_words)" \
+  test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/zoomscape" $exec_words --version)" = "zoomscape 2.0b"
 for size in 32 48 128 256; do
   png=$root/share/icons/hicolor/${size}x${size}/apps/zoomscape.png
   check "the ${size}x${size} icon is a PNG of that size" \
