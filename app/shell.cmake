@@ -59,6 +59,16 @@ if(TARGET zoomscape)
                    ${shell_dir}/tests/command_line/user_dirs.sh $<TARGET_FILE:zoomscape>)
   set_tests_properties(zoomscape_user_dirs PROPERTIES TIMEOUT 180 LABELS "e2e")
 
+  # The first minute as the application menu's entry starts it, on a 1920 x 1080 desktop:
+  # no black round a speck, and a notice after each key. It is measured against the wall
+  # clock; the sanitizers' several times slower program is not what a user sees, so their
+  # suite leaves it out.
+  add_test(NAME zoomscape_launcher_first_minute
+           COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_SCREEN=1920x1080x24 WITH_XVFB_WM=1
+                   ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${shell_dir}/tests/launcher/first_minute.sh
+                   $<TARGET_FILE:zoomscape> ${PROJECT_SOURCE_DIR}/desktop/org.zoomscape.Zoomscape.desktop)
+  set_tests_properties(zoomscape_launcher_first_minute PROPERTIES TIMEOUT 400 LABELS "e2e;no-sanitize")
+
   # The real program's OpenGL calls frame by frame, counted by libzs_gl_calls preloaded into
   # it, single- and double-buffered.
   if(TARGET zs_gl_calls)
