@@ -63,7 +63,7 @@ root=$work/root/usr/local
 check "the installed zoomscape answers --version" \
   test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/zoomscape" --version)" = "zoomscape 2.0b"
 check "the launcher starts the program with the user's folders" \
-  grep -qx 'Exec=zoomscape --user-dirs --grown-start --autopilot idle --osd' "$root/share/applications/org.zoomscape.Zoomscape.desktop"
+  grep -qx 'Exec=zoomscape --user-dirs --detail screen --grown-start --autopilot idle --osd' "$root/share/applications/org.zoomscape.Zoomscape.desktop"
 # Every word of the launcher's line is an option the installed program takes.
 exec_words=$(sed -n 's/^Exec=zoomscape //p' "$root/share/applications/org.zoomscape.Zoomscape.desktop")
 # shellcheck disable=SC2086
