@@ -43,7 +43,9 @@ std::vector<uint32_t> Decode(const std::string& text) {
   return points;
 }
 
-// Lines of code points, split at line feeds and broken where longer than `most` letters.
+// Lines of code points, split at line feeds and broken where longer than `most` letters:
+// after the line's last "/" or at its last blank (which goes), so that a path or a
+// sentence breaks where it reads well, else after `most` letters.
 std::vector<std::vector<uint32_t>> Lines(const std::vector<uint32_t>& points, size_t most) {
   std::vector<std::vector<uint32_t>> lines(1);
   for (uint32_t point : points) {
@@ -51,7 +53,23 @@ std::vector<std::vector<uint32_t>> Lines(const std::vector<uint32_t>& points, si
       lines.emplace_back();
       continue;
     }
-    if (lines.back().size() >= most) lines.emplace_back();
+    if (lines.back().size() >= most) {
+      std::vector<uint32_t>& full = lines.back();
+      size_t cut = full.size();
+      for (size_t i = full.size(); i-- > 1;) {
+        if (full[i] == '/' || full[i] == ' ') {
+          cut = i;
+          break;
+        }
+      }
+      std::vector<uint32_t> rest;
+      if (cut < full.size()) {
+        const size_t from = cut + 1;
+        rest.assign(full.begin() + static_cast<std::ptrdiff_t>(from), full.end());
+        full.resize(full[cut] == ' ' ? cut : cut + 1);
+      }
+      lines.push_back(std::move(rest));
+    }
     lines.back().push_back(point);
   }
   return lines;
@@ -93,10 +111,10 @@ NoticeLayout LayoutNotice(const std::string& text, int windowWidth, int windowHe
   NoticeLayout layout;
   if (text.empty() || windowWidth <= 0 || windowHeight <= 0) return layout;
   const std::vector<uint32_t> points = Decode(text);
-  // Letters a line may hold at one window pixel a font pixel.
-  const int room = std::max(kGlyphAdvance, windowWidth - 2 * kPadX);
-  const auto lines = Lines(points, static_cast<size_t>(std::max(1, (room + 1) / kGlyphAdvance)));
+  // The letters keep the size the height gives them; lines too long for the width break.
   int unit = NoticeUnitFor(windowHeight);
+  const int room = std::max(kGlyphAdvance, windowWidth / unit - 2 * kPadX);
+  const auto lines = Lines(points, static_cast<size_t>(std::max(1, (room + 1) / kGlyphAdvance)));
   const size_t longest = Longest(lines);
   while (unit > 1 && BoxUnits(longest) * unit > windowWidth) --unit;
   layout.unit = unit;

@@ -1,8 +1,8 @@
 #pragma once
 // Where a notice goes on a window: a dark box at the bottom centre with the lit pixels of its
 // letters, in window pixels from the top-left corner. The letters grow with the window's
-// height, by whole font pixels, and shrink so that every line fits the window's width; a
-// line too long even at one window pixel a font pixel is broken.
+// height, by whole font pixels; a line too long for the window's width is broken, after a
+// "/" or at a blank where it has one, so that a long path stays as readable as a word.
 
 #include <string>
 #include <vector>

@@ -85,22 +85,31 @@ TEST(NoticeLayout, LettersGrowWithTheWindowAndStayInsideItsBoxAtTheBottomCentre)
   }
 }
 
-TEST(NoticeLayout, LongLinesShrinkToFitTheWidthAndBreakWhenEvenTheSmallestIsTooWide) {
+TEST(NoticeLayout, LongLinesBreakAfterASlashOrAtABlankAndTheLettersKeepTheirSize) {
   const std::string path = "screenshot saved\n/home/someone/Pictures/Zoomscape/zoomscape-20270102-200000.png";
-  // 62 letters on the path's line: at 2 pixels a font pixel 752 wide, more than 640.
+  // 52 letters fit 640 pixels at 2 a font pixel: the path's 62 break after its last "/"
+  // before that, into 33 and 29.
   const NoticeLayout small = LayoutNotice(path, 640, 480);
-  EXPECT_EQ(small.unit, 1);
-  EXPECT_LE(small.box.width, 640);
-  EXPECT_EQ(small.box.height, (2 * 11 - 2 + 6) * 1);
+  EXPECT_EQ(small.unit, 2);
+  EXPECT_EQ(small.box.width, (33 * 6 - 1 + 8) * 2);
+  EXPECT_EQ(small.box.height, (3 * 11 - 2 + 6) * 2);
+  // On a wide window the path stays whole.
   const NoticeLayout large = LayoutNotice(path, 1920, 1080);
   EXPECT_EQ(large.unit, 5);
-  // A window too narrow for the line at one window pixel a font pixel: it is broken.
+  EXPECT_EQ(large.box.width, (62 * 6 - 1 + 8) * 5);
+  // 15 letters a line on a narrow window: "screenshot" and "saved" at the blank, which
+  // goes; "/home/someone/", "Pictures/", "Zoomscape/" after their slashes; the file name,
+  // which has neither, after 15 letters.
   const NoticeLayout narrow = LayoutNotice(path, 200, 480);
-  EXPECT_EQ(narrow.unit, 1);
-  EXPECT_LE(narrow.box.width, 200);
-  // 32 letters a line at most: the path takes two.
-  EXPECT_EQ(narrow.box.height, (3 * 11 - 2 + 6) * 1);
+  EXPECT_EQ(narrow.unit, 2);
+  EXPECT_EQ(narrow.box.width, (15 * 6 - 1 + 8) * 2);
+  EXPECT_EQ(narrow.box.height, (7 * 11 - 2 + 6) * 2);
   for (const NoticeRect& r : narrow.pixels) EXPECT_LE(r.x + r.width, 200);
+  // Narrower than a letter and its margins: the letters shrink, one a line.
+  const NoticeLayout tiny = LayoutNotice("ab", 20, 480);
+  EXPECT_EQ(tiny.unit, 1);
+  EXPECT_EQ(tiny.box.height, (2 * 11 - 2 + 6) * 1);
+  EXPECT_LE(tiny.box.width, 20);
 }
 
 TEST(NoticeLayout, TheMiddleDotIsOneLetterAndNothingIsLaidOutForNoTextOrNoWindow) {
