@@ -5,19 +5,17 @@
 #include <algorithm>
 #include <new>
 
-FramePipeline::FramePipeline(size_t frameBytes, int workers, Writer writer_,
-                             const std::vector<uint8_t*>& given)
+FramePipeline::FramePipeline(size_t frameBytes, int workers, Writer writer_)
     : writer(std::move(writer_)) {
   workers = std::max(1, workers);
-  const int count = given.empty() ? Buffers(workers) : 0;
-  freeBuffers = given;
+  const int count = Buffers(workers);
   for (int i = 0; i < count; ++i) {
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[frameBytes]);
     if (!buffer) break;
     freeBuffers.push_back(buffer.get());
     buffers.push_back(std::move(buffer));
   }
-  if (freeBuffers.empty()) failure = "no memory for the frames";
+  if (buffers.empty()) failure = "no memory for the frames";
   for (int i = 0; i < workers; ++i) threads.emplace_back([this] { Work(); });
 }
 
@@ -54,25 +52,12 @@ bool FramePipeline::Failed(std::string* error) const {
 }
 
 bool FramePipeline::Submit(int index, std::string* error) {
-  uint8_t* pixels = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    pixels = current;
-    current = nullptr;
-  }
-  if (pixels == nullptr) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return !Failed(error);
-  }
-  return Submit(index, pixels, error);
-}
-
-bool FramePipeline::Submit(int index, uint8_t* pixels, std::string* error) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (Failed(error)) return false;
-    if (current == pixels) current = nullptr;
-    queue.push_back(Job{index, pixels});
+    if (current == nullptr) return true;
+    queue.push_back(Job{index, current});
+    current = nullptr;
   }
   changed.notify_all();
   return true;

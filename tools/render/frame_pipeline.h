@@ -20,11 +20,8 @@ class FramePipeline {
   // Writes frame `index` from `pixels`; false with *error.
   using Writer = std::function<bool(int index, const uint8_t* pixels, std::string* error)>;
 
-  // Buffers of `frameBytes` each, `workers` threads (at least 1). With `given` buffers
-  // (each of frameBytes, owned by the caller, who keeps them until the pipeline is gone)
-  // instead of its own.
-  FramePipeline(size_t frameBytes, int workers, Writer writer,
-                const std::vector<uint8_t*>& given = {});
+  // Buffers of `frameBytes` each, `workers` threads (at least 1).
+  FramePipeline(size_t frameBytes, int workers, Writer writer);
   ~FramePipeline();  // writes what is queued, then stops the workers
   FramePipeline(const FramePipeline&) = delete;
   FramePipeline& operator=(const FramePipeline&) = delete;
@@ -34,8 +31,6 @@ class FramePipeline {
   // Queues the frame in the buffer last handed out. False, with the first failure in
   // *error, once any frame could not be written; nothing more is written then.
   bool Submit(int index, std::string* error);
-  // Queues the frame in `pixels`, a buffer handed out before and not yet queued.
-  bool Submit(int index, uint8_t* pixels, std::string* error);
   // Waits until every queued frame is written; false with the first failure.
   bool Finish(std::string* error);
 

@@ -49,17 +49,10 @@ bool FrameSink::Open(std::string* error) {
     if (!output.writer->Open(error)) return false;
     RenderOutput* writer = output.writer.get();
     const int w = width, h = height;
-    std::vector<uint8_t*> given;
-    if (&output == &outputs.front() &&
-        pixelBuffers.Create(FramePipeline::Buffers(output.workers), frameBytes)) {
-      given = pixelBuffers.Memory();
-    }
     output.pipeline = std::make_unique<FramePipeline>(
-        frameBytes, output.workers,
-        [writer, w, h](int index, const uint8_t* pixels, std::string* e) {
+        frameBytes, output.workers, [writer, w, h](int index, const uint8_t* pixels, std::string* e) {
           return writer->Write(OutputFrame{index, w, h, pixels, nullptr}, e);
-        },
-        given);
+        });
   }
   return true;
 }
@@ -69,28 +62,9 @@ bool FrameSink::Take(int index, std::string* error) {
   FramePipeline* first = outputs.front().pipeline.get();
   uint8_t* pixels = first->Buffer();
   if (pixels == nullptr) return first->Submit(index, error);  // an earlier frame failed
-  if (!pixelBuffers.Memory().empty()) {
-    pixelBuffers.Read(pixels, width, height);
-    // The frame before is complete: its read came before this frame's glFinish.
-    const bool ok = HandPending(error);
-    pendingIndex = index;
-    pendingPixels = pixels;
-    return ok;
-  }
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-  return Hand(index, pixels, error);
-}
-
-bool FrameSink::HandPending(std::string* error) {
-  if (pendingPixels == nullptr) return true;
-  uint8_t* pixels = pendingPixels;
-  pendingPixels = nullptr;
-  return Hand(pendingIndex, pixels, error);
-}
-
-// The other outputs get copies, as each frees its buffers on its own.
-bool FrameSink::Hand(int index, uint8_t* pixels, std::string* error) {
+  // The other outputs get copies, as each frees its buffers on its own.
   for (size_t i = 1; i < outputs.size(); ++i) {
     FramePipeline* other = outputs[i].pipeline.get();
     uint8_t* copy = other->Buffer();
@@ -98,14 +72,10 @@ bool FrameSink::Hand(int index, uint8_t* pixels, std::string* error) {
     std::memcpy(copy, pixels, static_cast<size_t>(width) * height * 4);
     if (!other->Submit(index, error)) return false;
   }
-  return outputs.front().pipeline->Submit(index, pixels, error);
+  return first->Submit(index, error);
 }
 
 bool FrameSink::Close(std::string* error) {
-  if (pendingPixels != nullptr) {
-    glFinish();
-    if (!HandPending(error)) return false;
-  }
   for (Output& output : outputs) {
     if (output.pipeline && !output.pipeline->Finish(error)) return false;
   }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "tools/render/frame_pipeline.h"
-#include "tools/render/pixel_buffers.h"
 #include "tools/render/render_output.h"
 
 class FrameSink {
@@ -42,15 +41,7 @@ class FrameSink {
     std::unique_ptr<FramePipeline> pipeline;  // gone before its writer
   };
 
-  bool Hand(int index, uint8_t* pixels, std::string* error);
-  bool HandPending(std::string* error);
-
   const int width;
   const int height;
-  // Where the driver offers them, the first output's buffers are pixel buffer objects: a
-  // frame is then read while the next is drawn and handed on one frame later.
-  PixelBuffers pixelBuffers;
-  int pendingIndex = -1;
-  uint8_t* pendingPixels = nullptr;
   std::vector<Output> outputs;
 };
