@@ -5,8 +5,9 @@
 #   driver cannot start there (it dies on the missing seat), so the program must say so and
 #   end like a start without a display, with no crash.
 # native: weston on its X11 backend inside a private Xvfb (platform/tests/with_xvfb.sh),
-#   which has a seat: the program runs as a Wayland client, draws frames, takes Escape and
-#   ends with status 0.
+#   which has a seat: the program runs as a Wayland client, its window framed by libdecor
+#   (weston leaves decorations to the client), draws frames, takes Escape and ends with
+#   status 0.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 zs_program=$1
@@ -64,14 +65,50 @@ headless() {
   check "the log was written" log_has '^zoomscape 2.0b log, '
 }
 
+# The program's window as weston shows it, in a picture of weston's output: the largest dark
+# region (the title bar and the client area, the picture still black around its first
+# speck) apart from weston's own panel at the top. Prints its geometry, WxH+X+Y.
+window_on_screen() {
+  local output
+  output=$(xwininfo -root -tree 2>/dev/null | grep -F '"Weston Compositor' | head -n1 | awk '{print $1}')
+  [ -n "$output" ] || return 1
+  import -window "$output" "$work/screen.png" 2>/dev/null || return 1
+  convert "$work/screen.png" -colorspace gray -threshold 20% -negate \
+    -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+    awk '$NF == "gray(255)" && $2 !~ /\+0\+0$/ { if ($4 > best) { best = $4; box = $2 } } END { if (box) print box }'
+}
+
+# SDL draws the frame of a native Wayland window through libdecor, and libdecor through its
+# plugin: the window is taller than its 640 x 480 client by a title bar that names it.
+framed() {
+  check "libdecor found its plugin" bash -c "! grep -q 'No plugins found' '$work/stderr.txt'"
+  local box="" w h x y bar
+  for _ in $(seq 20); do
+    box=$(window_on_screen)
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[2]}" -gt 480 ] && break
+    sleep 0.5
+  done
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || { fail "the window is not on weston's screen"; return; }
+  w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+  check "the window ($box) is as wide as its client" test "$w" = 640
+  check "the window is taller than its client by a title bar of 20 to 60 pixels ($((h - 480)))" \
+    test "$h" -ge 500 -a "$h" -le 540
+  # The title and the buttons are drawn light on the dark bar; the client's first frames
+  # are black.
+  bar=$(convert "$work/screen.png" -crop "${w}x$((h - 480))+$x+$y" +repage -colorspace gray -threshold 60% \
+    -format '%[fx:round(mean*10000)]' info: 2>/dev/null)
+  check "the title bar shows its title and buttons (${bar:-no} light pixels in 10000)" test "${bar:-0}" -ge 50
+}
+
 native() {
   start_weston x11-backend.so --width=1024 --height=768
-  start_program
+  start_program --seed 5
   # SDL shows no message box on Wayland without a helper program: the guide goes to the
   # terminal and the run goes on, as on any display that cannot show it.
   for _ in $(seq 300); do log_has '^GL_EXTENSIONS' && break; zs_alive || break; sleep 0.1; done
   check "the window got its OpenGL context" log_has '^GL_EXTENSIONS'
   check "the guide went to the terminal" grep -q "Pix Zoomscape, the guide" "$work/stderr.txt"
+  framed
   # Frames for a few cycles, then Escape typed into the compositor's window.
   sleep 8
   # weston's window sits at the top-left corner of the X screen, with no window manager to
