@@ -150,9 +150,9 @@ std::vector<Segment> TwoSegments() {
   return {
       {11, 768, 512, "window 320x240 speed 2 steer linear filter nearest", 6,
        {{192, 128}, {100, 200}, {300, 60}, {383, 255}},
-       {"change 1 10 speed 4", "change 1 20 filter linear", "change 2 5 steer curved"}},
+       {"change 1 10 speed 4", "change 1 20 filter linear", "change 2 5 steer curved"}, ""},
       {12, 1024, 768, "window 320x240 speed 4 steer curved filter nearest", 0,
-       {{256, 192}, {256, 192}, {40, 300}}, {}},
+       {{256, 192}, {256, 192}, {40, 300}}, {}, ""},
   };
 }
 
@@ -175,7 +175,7 @@ TEST_F(RenderReplayTest, AScreenDetailFlightAtItsOwnPace) {
       {21, 2304, 1280, "window 1920x1080 speed 2 steer linear filter nearest", 11,
        {{576, 320}, {900, 200}, {300, 600}}, {}, "screen"},
       {22, 2304, 1280, "window 1920x1080 speed 2 steer curved filter linear", 0,
-       {{576, 320}, {100, 500}}, {}},
+       {{576, 320}, {100, 500}}, {}, ""},
   };
   Write("f.flight", FlightText(segments));
   const Outcome run = Render("--replay f.flight --window 320x180 --y4m f.y4m --quiet");
