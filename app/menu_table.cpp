@@ -45,7 +45,8 @@ void SetFilter(HWND, int32_t mode) {
 // width of the window that F11 gives back; in a fullscreen mode the width asked for, which
 // a display that does not offer it has replaced with the closest it has.
 int SavedWidth() {
-  if (!glwindow.desktopFullScreen && !glwindow.fullScreen) return glwindow.width;
+  if (glwindow.desktopFullScreen) return glwindow.windowedWidth;
+  if (!glwindow.fullScreen) return glwindow.width;
   int width = 0, height = 0;
   WindowSizeFor(settings.XRes, &width, &height);
   return width;

@@ -24,6 +24,7 @@
 #include "diag/system_report.h"
 #include "glwindow/gl_state.h"
 #include "image/pix16.h"
+#include "platform/desktop.h"
 #include "zoom/autopilot.h"
 
 namespace {
@@ -232,7 +233,7 @@ void HoldOffScreenSaver(bool hold) {
   if (hackMode) return;
   if (hold == screenSaverHeld) return;
   screenSaverHeld = hold;
-  SetThreadExecutionState(hold ? ES_CONTINUOUS | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
+  KeepDisplayOn(hold ? TRUE : FALSE);
 }
 
 namespace {

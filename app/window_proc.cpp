@@ -198,9 +198,8 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
 
 void ToggleDesktopFullScreen() {
   if (glwindow.desktopFullScreen) {
-    int width = 0, height = 0;
-    WindowSizeFor(settings.XRes, &width, &height);
-    glwindow.Windowed(width, height);
+    // The window as it was before F11, a size the user gave it by hand included.
+    glwindow.Windowed(glwindow.windowedWidth, glwindow.windowedHeight);
   } else if (glwindow.fullScreen) {
     // Out of a fullscreen mode F11 goes back to the window, as the menu's windowed entry.
     ApplyDisplay(settings.XRes, 0);

@@ -1,5 +1,6 @@
 #include "diag/system_report.h"
 
+#include "platform/desktop.h"
 #include "platform/win32_sysinfo.h"
 #include "platform/win32_timer.h"
 

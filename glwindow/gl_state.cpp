@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "glwindow/glwindow.h"
+#include "platform/desktop.h"
 
 PFNWGLSWAPINTERVALEXTPROC wglSwapIntervalEXT = nullptr;
 PFNWGLGETSWAPINTERVALEXTPROC wglGetSwapIntervalEXT = nullptr;
@@ -44,8 +45,11 @@ void NeutralPixelTransfer() {
   glPixelZoom(1.0f, 1.0f);
 }
 
+// The swap interval is the window system's own (GLX or EGL here, WGL where the program
+// began), and none of them lists it among OpenGL's extensions: the window system is asked
+// instead of the extension string, and the entry points are looked up as ever.
 void FindSwapControl() {
-  if (GLwindow::IsExtensionSupported("WGL_EXT_swap_control")) {
+  if (CanSetSwapInterval()) {
     wglSwapIntervalEXT = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(wglGetProcAddress("wglSwapIntervalEXT"));
     wglGetSwapIntervalEXT =
         reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(wglGetProcAddress("wglGetSwapIntervalEXT"));
@@ -89,4 +93,6 @@ bool ExtensionListHas(const char* list, const char* name) {
   return false;
 }
 
-bool GLwindow::IsExtensionSupported(const char* name) { return ExtensionListHas(GetExtensionsString(), name); }
+bool GLwindow::IsExtensionSupported(const char* name) {
+  return ExtensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), name);
+}

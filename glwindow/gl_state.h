@@ -1,7 +1,7 @@
 #pragma once
 // The fixed OpenGL state every rendering context gets before the zoom engine is built,
-// and the extensions it needs: GL_EXT_packed_pixels (required) and WGL_EXT_swap_control
-// (used when present).
+// and the extensions it needs: GL_EXT_packed_pixels (required) and the swap control
+// (WGL_EXT_swap_control where the program began; used when present).
 
 #include "platform/win32.h"
 

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include "platform/desktop.h"
+
 namespace {
 
 const char kClass[] = "GLwindow";
@@ -77,7 +79,7 @@ bool GLwindow::Init(WNDPROC procedure, const char* newTitle, const char* iconNam
 }
 
 DWORD GLwindow::WindowStyle() const {
-  return fullScreen || desktopFullScreen || hosted ? kFullScreenStyle : kWindowedStyle;
+  return fullScreen || hosted ? kFullScreenStyle : kWindowedStyle;
 }
 
 DWORD GLwindow::ExtendedStyle() const { return fullScreen ? WS_EX_TOPMOST : 0; }
@@ -170,8 +172,13 @@ bool GLwindow::FullScreen(const ScreenMode& mode) {
 
 bool GLwindow::Windowed(int clientWidth, int clientHeight) {
   if (log) std::fprintf(log, "GLwindow::Windowed %d x %d \n\n", clientWidth, clientHeight);
-  // Out of the desktop fullscreen the way in: the frame back, then the size.
-  if (hWnd && desktopFullScreen) SetWindowLong(hWnd, GWL_STYLE, static_cast<LONG>(kWindowedStyle));
+  if (hWnd && desktopFullScreen) {
+    // Out of the desktop fullscreen the window comes back framed, where and as large as it
+    // was; only another size moves it.
+    SetDesktopFullscreen(hWnd, FALSE);
+    desktopFullScreen = false;
+    if (width == clientWidth && height == clientHeight) return true;
+  }
   desktopFullScreen = false;
   if (hWnd && !fullScreen) return Resize(clientWidth, clientHeight);
   if (fullScreen) {
@@ -206,24 +213,25 @@ bool GLwindow::Hosted(unsigned long host) {
 }
 
 bool GLwindow::DesktopFullScreen() {
-  const int width = static_cast<int>(desktop.width), height = static_cast<int>(desktop.height);
-  if (log) std::fprintf(log, "GLwindow::DesktopFullScreen %d x %d \n\n", width, height);
+  if (log)
+    std::fprintf(log, "GLwindow::DesktopFullScreen %d x %d \n\n", static_cast<int>(desktop.width),
+                 static_cast<int>(desktop.height));
   if (fullScreen) {
+    // The window of a fullscreen mode goes with the mode; a window of that size replaces it.
     Destroy();
     fullScreen = false;
     ChangeDisplaySettings(nullptr, 0);
   }
-  desktopFullScreen = true;
-  if (hWnd == nullptr) {
-    if (Create(width, height)) return true;
-    desktopFullScreen = false;
+  if (hWnd == nullptr && !Create(static_cast<int>(screen.width), static_cast<int>(screen.height))) {
     FailWithInner("DesktopFullScreen");
     return false;
   }
-  // The window and its OpenGL context stay; a frameless window that covers the screen is
-  // what the window system takes for fullscreen.
-  SetWindowLong(hWnd, GWL_STYLE, static_cast<LONG>(kFullScreenStyle));
-  MoveWindow(hWnd, 0, 0, width, height, TRUE);
+  if (desktopFullScreen) return true;
+  // The window and its OpenGL context stay; the window system covers the screen with it.
+  windowedWidth = width;
+  windowedHeight = height;
+  SetDesktopFullscreen(hWnd, TRUE);
+  desktopFullScreen = true;
   return true;
 }
 

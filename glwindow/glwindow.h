@@ -34,8 +34,9 @@ class GLwindow {
   // A windowed window with that client size; an existing windowed window is only resized.
   bool Windowed(int clientWidth, int clientHeight);
   // A window that covers the whole screen at the desktop's own mode, with no mode change:
-  // a windowed window only loses its frame and grows, keeping its OpenGL context; from a
-  // fullscreen mode the desktop gets its mode back first.
+  // a windowed window stays, with its OpenGL context, and Windowed gives it back as it
+  // was; from a fullscreen mode the desktop gets its mode back first, and a window of the
+  // mode's size takes the screen.
   bool DesktopFullScreen();
   // A window drawn into the window `host` of another program (a screen saver's; 0 for the
   // screen's root window) at that window's size, following it; no frame, no mode change.
@@ -94,6 +95,8 @@ class GLwindow {
   bool active = false;
   bool fullScreen = false;
   bool desktopFullScreen = false;  // covers the screen at the desktop's mode (no mode change)
+  int windowedWidth = 0;           // the client size the window had before it covered the screen
+  int windowedHeight = 0;
   bool hosted = false;             // drawn into another program's window
   bool destroying = false;
   WNDPROC wndProc = nullptr;

@@ -163,10 +163,7 @@ int GLwindow::OnCREATE(HWND window, WPARAM, LPARAM) {
     std::fprintf(log, "GL_VENDOR:     %s \n", GLText(GL_VENDOR));
     std::fprintf(log, "GL_RENDERER:   %s \n", GLText(GL_RENDERER));
     std::fprintf(log, "GL_VERSION:    %s \n", GLText(GL_VERSION));
-    // The list the extension checks read, window-system names included, so that the log
-    // shows what the program will find.
-    const char* extensions = GetExtensionsString();
-    std::fprintf(log, "GL_EXTENSIONS: %s \n\n", extensions ? extensions : "");
+    std::fprintf(log, "GL_EXTENSIONS: %s \n\n", GLText(GL_EXTENSIONS));
   }
   return 1;
 }

@@ -17,5 +17,3 @@ BOOL ScreenToClient(HWND hWnd, POINT* point);
 BOOL ClientToScreen(HWND hWnd, POINT* point);
 // A cursor shape: a system one (instance null, IDC_ARROW); null for a name the program does not have.
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
-// Shows (TRUE) or hides the pointer over the program's windows; returns the new show count.
-int ShowCursor(BOOL show);

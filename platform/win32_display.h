@@ -57,17 +57,9 @@ struct DEVMODE {
 #define PLANES 14
 #define VREFRESH 116
 
-// SetThreadExecutionState flags.
-#define ES_SYSTEM_REQUIRED 0x00000001u
-#define ES_DISPLAY_REQUIRED 0x00000002u
-#define ES_CONTINUOUS 0x80000000u
-typedef DWORD EXECUTION_STATE;
-
 // Describes mode number modeNum of the display (device name null: the primary one), or the mode in force (ENUM_CURRENT_SETTINGS) or the desktop's (ENUM_REGISTRY_SETTINGS); FALSE past the last mode or when there is no display.
 BOOL EnumDisplaySettings(LPCSTR deviceName, DWORD modeNum, DEVMODE* mode);
 // Switches the display to the closest mode offered for the fields set in mode (the refresh rate only with DM_DISPLAYFREQUENCY); mode null: back to the desktop's mode. DISP_CHANGE_SUCCESSFUL, or the reason it could not.
 LONG ChangeDisplaySettings(DEVMODE* mode, DWORD flags);
 // A capability of the display behind the device context (HORZRES, VERTRES, BITSPIXEL, VREFRESH of the mode in force); 0 for an unknown index or no display.
 int GetDeviceCaps(HDC hdc, int index);
-// With ES_CONTINUOUS | ES_DISPLAY_REQUIRED the display is kept on: the desktop's screen saver and power-down wait until ES_CONTINUOUS alone lets them come again. The state before, 0 when there is no display.
-EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags);

@@ -71,8 +71,6 @@ HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 HMENU GetSubMenu(HMENU menu, int position);
 // The number of items of a menu; -1 for an unknown menu.
 int GetMenuItemCount(HMENU menu);
-// The command number of the item at a position; 0xFFFFFFFF for a popup item or none.
-UINT GetMenuItemID(HMENU menu, int position);
 // Checks or unchecks an item (MF_BYCOMMAND | MF_CHECKED ...); the old state (MF_CHECKED or MF_UNCHECKED), or 0xFFFFFFFF when no such item exists.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 // Enables, greys or disables an item; the old state (MF_ENABLED, MF_GRAYED, MF_DISABLED), or 0xFFFFFFFF (-1) when no such item exists.

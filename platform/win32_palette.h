@@ -32,5 +32,3 @@ UINT RealizePalette(HDC hdc);
 BOOL UnrealizeObject(HGDIOBJ object);
 // Deletes a palette, which must not be selected; FALSE for an unknown object.
 BOOL DeleteObject(HGDIOBJ object);
-// The entries of a palette, copied into entries[0 .. count-1] from entry first; the number copied.
-UINT GetPaletteEntries(HPALETTE palette, UINT first, UINT count, PALETTEENTRY* entries);

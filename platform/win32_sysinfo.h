@@ -31,7 +31,7 @@ struct SYSTEM_INFO {
 #define VER_PLATFORM_WIN32s 0
 #define VER_PLATFORM_WIN32_WINDOWS 1
 #define VER_PLATFORM_WIN32_NT 2
-#define VER_PLATFORM_POSIX 3     // any other system; GetOperatingSystemName names it
+#define VER_PLATFORM_POSIX 3     // any other system; GetOperatingSystemName (desktop.h) names it
 
 struct OSVERSIONINFO {
   DWORD dwOSVersionInfoSize;  // 148
@@ -47,5 +47,3 @@ static_assert(sizeof(OSVERSIONINFO) == 148, "the version record is 148 bytes");
 void GetSystemInfo(SYSTEM_INFO* info);
 // Fills in the system's version: major, minor and build are the first three release numbers of the running kernel; FALSE when the size member is not 148.
 BOOL GetVersionEx(OSVERSIONINFO* info);
-// The running system's own name (the kernel's name, "Linux" here); never null.
-const char* GetOperatingSystemName();

@@ -133,7 +133,7 @@ using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 #define SW_MINIMIZE 6
 #define SW_RESTORE 9
 
-// SetWindowLong/GetWindowLong indexes.
+// SetWindowLong indexes.
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 
@@ -195,18 +195,6 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 // Creates a top-level window of a registered class; x, y, width, height are its outer rectangle (see AdjustWindowRect). Sends WM_CREATE before returning. Null when the class is unknown, the display cannot make windows, or WM_CREATE answered -1.
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
-// Zoomscape's own, beside the Win32 calls, for running as a screen-saver hack: the windows
-// created from now on are realised on the existing window `id` of another program (an X
-// window id; 0 for the screen's root window) instead of new ones. Such a window is never
-// moved, resized, shown, hidden, restyled or destroyed by the program; its client area is
-// the foreign window's size and follows it (WM_SIZE); its owner takes its input; when it
-// goes, the program's windows get WM_CLOSE. FALSE (and nothing changes) when there is no
-// such window or the window system cannot lend one.
-BOOL SetForeignHost(unsigned long id);
-// Zoomscape's own: whether the window system can be reached at all, asked before anything
-// is shown. Null when it can; otherwise why not, as one line that has also gone to standard
-// error (once in the run). The text stays valid for the rest of the run.
-const char* WhyNoDisplay();
 // Destroys a window, sending deactivation (if it was active) and WM_DESTROY first; FALSE for an unknown window.
 BOOL DestroyWindow(HWND hWnd);
 // TRUE while the handle names a live window.
@@ -225,8 +213,6 @@ BOOL GetClientRect(HWND hWnd, RECT* rect);
 BOOL SetWindowText(HWND hWnd, LPCSTR text);
 // Replaces the style (GWL_STYLE) or extended style (GWL_EXSTYLE) and applies it (popup + topmost on a changed display mode: fullscreen); returns the old value, 0 on failure.
 LONG SetWindowLong(HWND hWnd, int index, LONG value);
-// The style or extended style; 0 on failure.
-LONG GetWindowLong(HWND hWnd, int index);
 // Gives the window the keyboard focus; returns the window that had it (null for none or failure).
 HWND SetFocus(HWND hWnd);
 // Marks the client area (or part of it) as painted; FALSE for an unknown window.
@@ -241,8 +227,6 @@ int ReleaseDC(HWND hWnd, HDC hdc);
 
 // Takes the next message (any window when hWnd is null; filter 0, 0 takes all); FALSE when none is waiting. WM_QUIT comes after every other posted message.
 BOOL PeekMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT removeMessage);
-// Waits for and takes the next message; 0 when it is WM_QUIT, -1 on failure.
-BOOL GetMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax);
 // Sleeps until a message is waiting; FALSE on failure.
 BOOL WaitMessage();
 // Posts WM_CHAR for key presses that type a control character (Escape 27, Return 13, Tab 9, Backspace 8); TRUE when it posted one.
@@ -255,7 +239,5 @@ LRESULT DispatchMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 // Queues a message for a window; FALSE for an unknown window.
 BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Calls the window procedure at once and returns its result; 0 for an unknown window.
-LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The default handling: WM_CLOSE destroys the window, SC_MINIMIZE/SC_RESTORE/SC_CLOSE act, everything else answers 0.
 LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 // while the processor is free for the rest.
 #include <algorithm>
 
+#include "platform/desktop.h"
 #include "platform/win32.h"
 #include "zoom/timer.h"
 #include "zoom/zoomer.h"

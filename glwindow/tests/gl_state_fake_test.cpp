@@ -1,5 +1,5 @@
 // The fixed OpenGL state and the extension checks: a real context (surfaceless EGL) with
-// the scripted platform's window-system extensions, entry points and message box.
+// the scripted platform's swap interval, entry points and message box.
 
 #include <GL/gl.h>
 
@@ -86,27 +86,27 @@ TEST_F(InitGLStateTest, SwapControlVariantsOnARealContext) {
   if (!gl.ok()) GTEST_SKIP() << "no surfaceless EGL context here";
   struct Case {
     const char* name;
-    const char* extensions;
+    bool settable;
     bool intervalFound;
     bool getIntervalFound;
     const char* console;
   };
   const Case cases[] = {
-      {"absent", "", true, true, "WGL_EXT_swap_control not supported \n"},
-      {"both found", "WGL_EXT_swap_control", true, true, ""},
-      {"interval missing", "WGL_EXT_swap_control", false, true, "wglGetProcAddress() failure \n"},
-      {"get interval missing", "WGL_EXT_swap_control", true, false, "wglGetProcAddress() failure \n"},
-      {"prefix only", "WGL_EXT_swap_control_tear", true, true, "WGL_EXT_swap_control not supported \n"},
+      {"absent", false, true, true, "WGL_EXT_swap_control not supported \n"},
+      {"both found", true, true, true, ""},
+      {"interval missing", true, false, true, "wglGetProcAddress() failure \n"},
+      {"get interval missing", true, true, false, "wglGetProcAddress() failure \n"},
+      {"absent, entry points or not", false, false, false, "WGL_EXT_swap_control not supported \n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake::Reset();
-    fake::SetWindowSystemExtensions(c.extensions);
+    fake::SetSwapIntervalSettable(c.settable);
     fake::SetProcAddressFound("wglSwapIntervalEXT", c.intervalFound);
     fake::SetProcAddressFound("wglGetSwapIntervalEXT", c.getIntervalFound);
     EXPECT_TRUE(InitGLState());
     EXPECT_EQ(fake::ConsoleOutput(), c.console);
-    const bool present = std::string(c.extensions) == "WGL_EXT_swap_control";
+    const bool present = c.settable;
     // An entry point that was found is kept even when its partner is missing.
     EXPECT_EQ(wglSwapIntervalEXT != nullptr, present && c.intervalFound);
     EXPECT_EQ(wglGetSwapIntervalEXT != nullptr, present && c.getIntervalFound);
@@ -116,7 +116,7 @@ TEST_F(InitGLStateTest, SwapControlVariantsOnARealContext) {
   }
   if (wglSwapIntervalEXT) {
     fake::Reset();
-    fake::SetWindowSystemExtensions("WGL_EXT_swap_control");
+    fake::SetSwapIntervalSettable(true);
     InitGLState();
     ASSERT_NE(wglSwapIntervalEXT, nullptr);
     wglSwapIntervalEXT(1);

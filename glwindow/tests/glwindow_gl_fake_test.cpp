@@ -111,24 +111,22 @@ TEST_F(OpenGLSideTest, CreationLogsEveryFormatAndTheChosenOne) {
   EXPECT_FALSE(window->destroying);
 }
 
-// The extension checks read the driver's list followed by the window-system names the
-// platform provides; the log line must show that same list, or a log would deny an
-// extension the program goes on to use.
-TEST_F(OpenGLSideTest, ExtensionLineIsTheListTheChecksRead) {
+// The extension checks and the log line read the driver's own list: a swap interval the
+// window system can set adds no name to it.
+TEST_F(OpenGLSideTest, ExtensionLineIsTheDriversOwnList) {
   OffscreenGL gl{64, 48};
   ASSERT_TRUE(gl.ok()) << "no surfaceless OpenGL context";
-  fake::SetWindowSystemExtensions("WGL_EXT_swap_control");
+  fake::SetSwapIntervalSettable(true);
   AttachLog();
   InitWindow();
   ASSERT_TRUE(window->Windowed(640, 480));
-  std::string list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const std::string list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   ASSERT_NE(list.find("GL_EXT_packed_pixels"), std::string::npos);
-  if (!list.empty() && list.back() != ' ') list += ' ';
-  list += "WGL_EXT_swap_control";
   const std::string line = "GL_EXTENSIONS: " + list + " \n\n";
   EXPECT_NE(log.Text().find(line), std::string::npos) << "expected the line\n" << line << "\ngot the log\n"
                                                        << log.Text();
-  EXPECT_TRUE(GLwindow::IsExtensionSupported("WGL_EXT_swap_control"));
+  EXPECT_TRUE(GLwindow::IsExtensionSupported("GL_EXT_packed_pixels"));
+  EXPECT_FALSE(GLwindow::IsExtensionSupported("WGL_EXT_swap_control"));
 }
 
 TEST_F(OpenGLSideTest, WithoutALogTheFormatsAreStillWalkedAndPfdIsLeftAlone) {

@@ -35,6 +35,9 @@ struct PlatformWindow {
   bool minimized = false;
   bool needsPaint = false;
   bool beingDestroyed = false;
+  // SetDesktopFullscreen: covering the screen, and the client area to come back to.
+  bool desktopFullscreen = false;
+  RECT windowedClient{};
   HICON icon = nullptr;
   PlatformDC dc;
   void* native = nullptr;          // the backend's own window, when it has made one
@@ -63,6 +66,9 @@ class WindowSystem {
   virtual void TitleChanged(PlatformWindow& /*window*/) {}
   virtual void StyleChanged(PlatformWindow& /*window*/) {}
   virtual void Focused(PlatformWindow& /*window*/) {}
+  // The window went into or out of the fullscreen at the desktop's mode
+  // (window.desktopFullscreen; client holds the area it covers now).
+  virtual void DesktopFullscreen(PlatformWindow& /*window*/) {}
   // The window goes: after WM_DESTROY, before the object is freed.
   virtual void Destroyed(PlatformWindow& /*window*/) {}
   // Turns waiting system input into queued messages; with wait, blocks until some comes.
@@ -76,6 +82,10 @@ class WindowSystem {
 
 // The backend's window system, defined once by each backend.
 WindowSystem& Backend();
+
+// The time stamp of a queued message: milliseconds since the program started (wraps
+// after 49 days). Each backend has its own clock.
+DWORD MessageTime();
 
 // Live windows, in creation order.
 const std::vector<HWND>& Windows();

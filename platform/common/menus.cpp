@@ -108,12 +108,6 @@ HMENU GetSubMenu(HMENU menu, int position) {
 
 int GetMenuItemCount(HMENU menu) { return IsMenu(menu) ? static_cast<int>(menu->items.size()) : -1; }
 
-UINT GetMenuItemID(HMENU menu, int position) {
-  if (!IsMenu(menu) || position < 0 || static_cast<size_t>(position) >= menu->items.size()) return 0xFFFFFFFFu;
-  const MenuItem& item = menu->items[position];
-  return item.IsPopup() ? 0xFFFFFFFFu : item.id;
-}
-
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
   MenuItem* found = core::Find(menu, item, flags);
   if (found == nullptr) return 0xFFFFFFFFu;

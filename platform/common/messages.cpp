@@ -17,7 +17,7 @@ CoreState& State() {
 }
 
 void Post(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  State().queue.push_back(MSG{hWnd, message, wParam, lParam, GetTickCount(), POINT{0, 0}});
+  State().queue.push_back(MSG{hWnd, message, wParam, lParam, core::MessageTime(), POINT{0, 0}});
 }
 
 std::vector<MSG> Pending() { return {State().queue.begin(), State().queue.end()}; }
@@ -71,14 +71,14 @@ bool Take(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, bool remove) {
     }
     return true;
   }
-  const MSG quit{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, GetTickCount(), {}};
+  const MSG quit{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, core::MessageTime(), {}};
   if (s.quit && Matches(quit, nullptr, filterMin, filterMax) && hWnd == nullptr) {
     *msg = quit;
     if (remove) s.quit = false;
     return true;
   }
   for (HWND w : s.order) {
-    const MSG paint{w, WM_PAINT, 0, 0, GetTickCount(), {}};
+    const MSG paint{w, WM_PAINT, 0, 0, core::MessageTime(), {}};
     if (w->needsPaint && w->visible && Matches(paint, hWnd, filterMin, filterMax)) {
       *msg = paint;
       return true;
@@ -99,14 +99,6 @@ BOOL PeekMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax, UINT remov
   if (msg == nullptr) return FALSE;
   core::Backend().Pump(false);
   return core::Take(msg, hWnd, filterMin, filterMax, (removeMessage & PM_REMOVE) != 0) ? TRUE : FALSE;
-}
-
-BOOL GetMessage(MSG* msg, HWND hWnd, UINT filterMin, UINT filterMax) {
-  if (msg == nullptr) return -1;
-  for (;;) {
-    if (PeekMessage(msg, hWnd, filterMin, filterMax, PM_REMOVE)) return msg->message == WM_QUIT ? 0 : 1;
-    if (!core::Backend().Pump(true) && !core::AnythingWaiting()) return -1;
-  }
 }
 
 BOOL WaitMessage() {
@@ -153,10 +145,6 @@ BOOL PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hWnd != nullptr && !core::IsLive(hWnd)) return FALSE;
   core::Post(hWnd, message, wParam, lParam);
   return TRUE;
-}
-
-LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return core::Send(hWnd, message, wParam, lParam);
 }
 
 LRESULT DefWindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM /*lParam*/) {

@@ -82,10 +82,3 @@ BOOL DeleteObject(HGDIOBJ object) {
   return TRUE;
 }
 
-UINT GetPaletteEntries(HPALETTE palette, UINT first, UINT count, PALETTEENTRY* entries) {
-  PlatformPalette* known = core::Known(palette);
-  if (known == nullptr || entries == nullptr || first >= known->entries.size()) return 0;
-  const UINT n = std::min<UINT>(count, static_cast<UINT>(known->entries.size()) - first);
-  std::copy_n(known->entries.begin() + first, n, entries);
-  return n;
-}

@@ -8,6 +8,7 @@
 
 #include "platform/common/core.h"
 #include "platform/common/core_state.h"
+#include "platform/desktop.h"
 
 namespace core {
 
@@ -255,6 +256,32 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   return core::IsLive(w) ? w : nullptr;
 }
 
+BOOL SetDesktopFullscreen(HWND hWnd, BOOL on) {
+  if (!core::IsLive(hWnd)) return FALSE;
+  Backend().Note("SetDesktopFullscreen", on ? "1" : "0");
+  const bool wanted = on != FALSE;
+  if (hWnd->desktopFullscreen == wanted) return TRUE;
+  const RECT before = hWnd->client;
+  if (wanted) {
+    // The place and size to come back to; the window system may know them too, but a
+    // window manager that forgets them must not decide the window's size.
+    hWnd->windowedClient = hWnd->client;
+    PlatformDC& screen = State().screenDC;
+    hWnd->client = RECT{0, 0, GetDeviceCaps(&screen, HORZRES), GetDeviceCaps(&screen, VERTRES)};
+  } else {
+    hWnd->client = hWnd->windowedClient;
+  }
+  hWnd->desktopFullscreen = wanted;
+  Backend().DesktopFullscreen(*hWnd);
+  const RECT& c = hWnd->client;
+  if (c.right - c.left != before.right - before.left || c.bottom - c.top != before.bottom - before.top)
+    core::Send(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
+  if (core::IsLive(hWnd) && (c.left != before.left || c.top != before.top))
+    core::Send(hWnd, WM_MOVE, 0, MAKELPARAM(c.left, c.top));
+  if (core::IsLive(hWnd)) hWnd->needsPaint = true;
+  return TRUE;
+}
+
 BOOL SetForeignHost(unsigned long id) {
   Backend().Note("SetForeignHost", core::Hex(static_cast<DWORD>(id)));
   return Backend().ForeignHost(id) ? TRUE : FALSE;
@@ -374,13 +401,6 @@ LONG SetWindowLong(HWND hWnd, int index, LONG value) {
   if (index == GWL_STYLE) core::SyncStyleBits(hWnd);
   Backend().StyleChanged(*hWnd);
   return old;
-}
-
-LONG GetWindowLong(HWND hWnd, int index) {
-  if (!core::IsLive(hWnd)) return 0;
-  if (index == GWL_STYLE) return static_cast<LONG>(hWnd->style);
-  if (index == GWL_EXSTYLE) return static_cast<LONG>(hWnd->exStyle);
-  return 0;
 }
 
 HWND SetFocus(HWND hWnd) {

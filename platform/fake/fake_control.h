@@ -8,8 +8,7 @@
 // is activated at once (WM_ACTIVATEAPP 1, WM_ACTIVATE WA_ACTIVE, WM_SIZE, WM_MOVE, all sent
 // before the call returns), DestroyWindow of the active window sends WM_ACTIVATE
 // WA_INACTIVE and WM_ACTIVATEAPP 0 before WM_DESTROY. OpenGL is never faked: contexts are
-// handles only, and GetExtensionsString reads the real current context (if a test made
-// one) followed by the scripted window-system extensions.
+// handles only; whether the swap interval can be set is scripted.
 
 #include <functional>
 #include <string>
@@ -23,8 +22,8 @@ namespace fake {
 // 800x600x16@60, 1024x768x16@75, ChangeDisplaySettings answers DISP_CHANGE_SUCCESSFUL,
 // window creation works, cursor at (0, 0), counter 0 at 10,000,000 Hz, Sleep advances
 // the counter by 0, pixel formats: one (WINDOW|OPENGL|DOUBLEBUFFER, RGBA 32 bit,
-// r8g8b8a8, depth 16), ChoosePixelFormat answers 1, no failures, no window-system
-// extensions, every wgl entry point found, an Intel level-6 machine with one processor,
+// r8g8b8a8, depth 16), ChoosePixelFormat answers 1, no failures, no settable swap
+// interval, every wgl entry point found, an Intel level-6 machine with one processor,
 // version 5.1 build 2600 NT "Service Pack 2", message boxes answer IDOK, the popup menu
 // is dismissed, no registered classes or resources, empty logs, empty queue.
 void Reset();
@@ -44,7 +43,7 @@ void Reset();
 //   "CreatePalette" "256", "SelectPalette" "fg" or "bg", "RealizePalette" "",
 //   "UnrealizeObject" "", "DeleteObject" "", "InvalidateRect" "erase=0", "ValidateRect" "",
 //   "ReleaseDC" "", "GetDC" "window" or "screen", "AllocConsole" "", "FreeConsole" "",
-//   "SetThreadExecutionState" "0x80000002".
+//   "KeepDisplayOn" "1" or "0", "SetDesktopFullscreen" "1" or "0", "SetForeignHost" "0x0".
 struct Call {
   std::string name;
   std::string args;
@@ -78,7 +77,7 @@ Mode CurrentMode();
 // ChangeDisplaySettings with a mode puts this one in force instead (width 0: the one
 // asked for, the default).
 void SetModeSetInstead(const Mode& mode);
-// Whether SetThreadExecutionState keeps the display on (the screen saver held off); false
+// Whether KeepDisplayOn keeps the display on (the screen saver held off); false
 // after Reset. The hook, when set, is called with every continuous state set, after it is.
 bool DisplayRequired();
 void SetDisplayRequiredHook(std::function<void(bool)> hook);
@@ -105,6 +104,7 @@ struct WindowState {
   bool active = false;
   bool focused = false;
   int pixelFormat = 0;
+  bool desktopFullscreen = false;  // SetDesktopFullscreen
 };
 // The state of a live window; a default WindowState for an unknown one.
 WindowState GetWindowState(HWND hWnd);
@@ -151,7 +151,7 @@ void SetSleepHook(std::function<void(DWORD)> hook);
 void SetWaitLateness(LONGLONG ticks);
 // ... or, when a hook is set, calls it instead (with the due count).
 void SetWaitHook(std::function<void(LONGLONG)> hook);
-// GetTickCount's answer.
+// The time stamp of the messages queued from now on (milliseconds).
 void SetTickCount(DWORD milliseconds);
 
 // ---- Pixel formats and GL contexts -------------------------------------------------------
@@ -164,9 +164,8 @@ PIXELFORMATDESCRIPTOR LastPixelFormatRequest();
 void SetSetPixelFormatFails(bool fails);
 void SetCreateContextFails(bool fails);
 void SetMakeCurrentFails(bool fails);
-// The window-system extension names appended to the real GL_EXTENSIONS string by
-// GetExtensionsString, e.g. "WGL_EXT_swap_control" (default none).
-void SetWindowSystemExtensions(const std::string& names);
+// What CanSetSwapInterval answers (default false), whatever context is current.
+void SetSwapIntervalSettable(bool settable);
 // Whether wglGetProcAddress finds an entry point of that name (default: every wgl* name).
 void SetProcAddressFound(const std::string& name, bool found);
 // The interval last set through the wglSwapIntervalEXT entry point (-1 before any).

@@ -1,12 +1,11 @@
-// The fake backend's display modes, pixel formats and contexts. Contexts are handles only;
-// the extension string comes from whatever real context a test has made current.
-
-#include <GL/gl.h>
+// The fake backend's display modes, the display kept on, pixel formats and contexts.
+// Contexts are handles only; the swap interval is scripted.
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/common/core_state.h"
+#include "platform/desktop.h"
 #include "platform/fake/fake_state.h"
 
 namespace fake {
@@ -28,7 +27,7 @@ PIXELFORMATDESCRIPTOR LastPixelFormatRequest() { return State().lastRequest; }
 void SetSetPixelFormatFails(bool fails) { State().setPixelFormatFails = fails; }
 void SetCreateContextFails(bool fails) { State().createContextFails = fails; }
 void SetMakeCurrentFails(bool fails) { State().makeCurrentFails = fails; }
-void SetWindowSystemExtensions(const std::string& names) { State().windowSystemExtensions = names; }
+void SetSwapIntervalSettable(bool settable) { State().swapIntervalSettable = settable; }
 void SetProcAddressFound(const std::string& name, bool found) { State().procFound[name] = found; }
 int SwapInterval() { return State().swapInterval; }
 HGLRC CurrentContext() { return State().currentContext; }
@@ -108,14 +107,11 @@ LONG ChangeDisplaySettings(DEVMODE* mode, DWORD flags) {
   return DISP_CHANGE_SUCCESSFUL;
 }
 
-EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags) {
-  fake::Note("SetThreadExecutionState", core::Hex(flags));
-  const EXECUTION_STATE before = ES_CONTINUOUS | (State().displayRequired ? ES_DISPLAY_REQUIRED : 0);
-  if (flags & ES_CONTINUOUS) {
-    State().displayRequired = (flags & ES_DISPLAY_REQUIRED) != 0;
-    if (State().displayRequiredHook) State().displayRequiredHook(State().displayRequired);
-  }
-  return before;
+BOOL KeepDisplayOn(BOOL on) {
+  fake::Note("KeepDisplayOn", on ? "1" : "0");
+  State().displayRequired = on != FALSE;
+  if (State().displayRequiredHook) State().displayRequiredHook(State().displayRequired);
+  return TRUE;
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
@@ -210,15 +206,4 @@ PROC wglGetProcAddress(LPCSTR name) {
   return nullptr;
 }
 
-const char* GetExtensionsString() {
-  const GLubyte* driver = glGetString(GL_EXTENSIONS);
-  if (driver == nullptr) return nullptr;
-  std::string& text = State().extensions;
-  text = reinterpret_cast<const char*>(driver);
-  const std::string& extra = State().windowSystemExtensions;
-  if (!extra.empty()) {
-    if (!text.empty() && text.back() != ' ') text += ' ';
-    text += extra;
-  }
-  return text.c_str();
-}
+BOOL CanSetSwapInterval() { return State().swapIntervalSettable ? TRUE : FALSE; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop.h"
 #include "platform/fake/fake_state.h"
 
 namespace fake {
@@ -55,11 +56,6 @@ BOOL SetCursorPos(int x, int y) {
   return TRUE;
 }
 
-int ShowCursor(BOOL show) {
-  State().cursorShowCount += show ? 1 : -1;
-  return State().cursorShowCount;
-}
-
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
   if (count == nullptr) return FALSE;
   count->QuadPart = State().counter;
@@ -73,7 +69,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   return State().frequency != 0 ? TRUE : FALSE;
 }
 
-DWORD GetTickCount() { return State().tickCount; }
+DWORD core::MessageTime() { return State().tickCount; }
 
 void Sleep(DWORD milliseconds) {
   fake::Note("Sleep", std::to_string(milliseconds));

@@ -28,7 +28,6 @@ struct FakeState {
   RECT frame{8, 31, 8, 8};
   // cursor
   POINT cursor{0, 0};
-  int cursorShowCount = 0;
   // timer
   LONGLONG frequency = 10000000;
   LONGLONG counter = 0;
@@ -45,12 +44,11 @@ struct FakeState {
   bool setPixelFormatFails = false;
   bool createContextFails = false;
   bool makeCurrentFails = false;
-  std::string windowSystemExtensions;
+  bool swapIntervalSettable = false;
   std::map<std::string, bool> procFound;
   int swapInterval = -1;
   std::vector<std::unique_ptr<PlatformGLContext>> contexts;
   HGLRC currentContext = nullptr;
-  std::string extensions;  // storage behind GetExtensionsString
   // boxes and menus
   std::vector<MessageBoxCall> boxes;
   std::function<void(const MessageBoxCall&)> boxHook;

@@ -128,6 +128,7 @@ WindowState GetWindowState(HWND hWnd) {
   state.active = core::ActiveWindow() == hWnd;
   state.focused = core::State().focus == hWnd;
   state.pixelFormat = hWnd->dc.pixelFormat;
+  state.desktopFullscreen = hWnd->desktopFullscreen;
   return state;
 }
 

@@ -87,11 +87,6 @@ BOOL SetCursorPos(int x, int y) {
   return TRUE;
 }
 
-int ShowCursor(BOOL show) {
-  if (!sdl_platform::VideoReady()) return show ? 0 : -1;
-  return SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE) == SDL_ENABLE ? 0 : -1;
-}
-
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (text == nullptr) return 0;
   sdl_platform::InstallSignalHandling();

@@ -1,14 +1,13 @@
 // Pixel formats and OpenGL contexts over SDL. The formats are the combinations SDL can be
 // asked for; the one a window gets is described from what its context really has. The
-// window-system extensions named are only those this backend can really provide.
-
-#include <GL/gl.h>
+// swap interval's entry points exist only where SDL can really set it.
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/common/core_state.h"
+#include "platform/desktop.h"
 #include "platform/sdl/sdl_state.h"
 
 namespace sdl_platform {
@@ -233,15 +232,7 @@ PROC wglGetProcAddress(LPCSTR name) {
   return reinterpret_cast<PROC>(SDL_GL_GetProcAddress(name));
 }
 
-const char* GetExtensionsString() {
+BOOL CanSetSwapInterval() {
   PlatformGLContext* current = State().current;
-  if (current == nullptr) return nullptr;
-  const GLubyte* driver = glGetString(GL_EXTENSIONS);
-  if (driver == nullptr) return nullptr;
-  current->extensions = reinterpret_cast<const char*>(driver);
-  if (current->swapControl) {
-    if (!current->extensions.empty() && current->extensions.back() != ' ') current->extensions += ' ';
-    current->extensions += "WGL_EXT_swap_control";
-  }
-  return current->extensions.c_str();
+  return current != nullptr && current->swapControl ? TRUE : FALSE;
 }

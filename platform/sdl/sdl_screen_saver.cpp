@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include "platform/common/core_state.h"
+#include "platform/desktop.h"
 #include "platform/sdl/sdl_state.h"
 
 using sdl_platform::State;
@@ -38,20 +39,14 @@ void LiftXSuspension() {
 
 }  // namespace
 
-EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags) {
-  if (!sdl_platform::VideoReady()) return 0;
-  bool& required = State().displayRequired;
-  const EXECUTION_STATE before = ES_CONTINUOUS | (required ? ES_DISPLAY_REQUIRED : 0);
-  // Without ES_CONTINUOUS the request would only reset the idle time once; the screen
-  // saver's own timer is the desktop's, so that is left to it.
-  if (flags & ES_CONTINUOUS) {
-    required = (flags & ES_DISPLAY_REQUIRED) != 0;
-    if (required) {
-      SDL_DisableScreenSaver();
-    } else {
-      SDL_EnableScreenSaver();
-      LiftXSuspension();
-    }
+BOOL KeepDisplayOn(BOOL on) {
+  if (!sdl_platform::VideoReady()) return FALSE;
+  State().displayRequired = on != FALSE;
+  if (on) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+    LiftXSuspension();
   }
-  return before;
+  return TRUE;
 }

@@ -16,7 +16,6 @@ struct PlatformGLContext {
   HWND window = nullptr;      // the window it was made for
   bool swapControlKnown = false;
   bool swapControl = false;   // the swap interval can really be set
-  std::string extensions;     // storage behind GetExtensionsString
 };
 
 namespace sdl_platform {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/desktop.h"
 #include "platform/sdl/sdl_signals.h"
 #include "platform/sdl/sdl_state.h"
 
@@ -73,7 +74,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   return TRUE;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(SDL_GetTicks64()); }
+DWORD core::MessageTime() { return static_cast<DWORD>(SDL_GetTicks64()); }
 
 void Sleep(DWORD milliseconds) {
   if (milliseconds == 0) {

@@ -77,7 +77,7 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // SDL would hold the screen saver off for as long as video runs; the program says when
-  // the display must stay on (SetThreadExecutionState).
+  // the display must stay on (KeepDisplayOn).
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (!Named(asked) && WaylandUnreachable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -277,27 +277,14 @@ void DestroyNative(HWND hWnd) {
   std::erase_if(s.natives, [native](const auto& owned) { return owned.get() == native; });
 }
 
-namespace {
-
-// A frameless window that covers the whole desktop in its own mode is fullscreen to the
-// window system, as on the platform the program was written for: the window manager is
-// asked for it (SDL's desktop fullscreen), so no panel or frame stays on top.
-bool CoversTheDesktop(HWND hWnd) {
-  if (!(hWnd->style & WS_POPUP) || State().fullscreenMode.has_value()) return false;
-  SDL_DisplayMode desktop;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
-  const RECT& c = hWnd->client;
-  return c.left <= 0 && c.top <= 0 && c.right - c.left >= desktop.w && c.bottom - c.top >= desktop.h;
-}
-
-}  // namespace
-
 void ApplyFullscreen(HWND hWnd) {
   SDL_Window* window = SdlWindow(hWnd);
   if (window == nullptr || Native(hWnd)->foreign) return;
   const bool wanted = (hWnd->style & WS_POPUP) && State().fullscreenMode.has_value();
   const bool now = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;
-  if (CoversTheDesktop(hWnd)) {
+  // The fullscreen at the desktop's mode is the window manager's (no panel or frame stays
+  // on top), whatever mode a fullscreen window elsewhere asks for.
+  if (hWnd->desktopFullscreen) {
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
@@ -355,10 +342,6 @@ class SdlWindowSystem : public core::WindowSystem {
   void Moved(PlatformWindow& w) override {
     SDL_Window* window = SdlWindow(&w);
     if (window != nullptr && Native(&w)->foreign) return;
-    if (window != nullptr && CoversTheDesktop(&w)) {
-      ApplyFullscreen(&w);
-      return;
-    }
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return;
     // The window manager keeps a maximised window's size: the program's own size asks for
     // the window back in its normal state first.
@@ -380,6 +363,23 @@ class SdlWindowSystem : public core::WindowSystem {
     SDL_SetWindowResizable(window, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(window, (w.exStyle & WS_EX_TOPMOST) ? SDL_TRUE : SDL_FALSE);
     ApplyFullscreen(&w);
+  }
+
+  void DesktopFullscreen(PlatformWindow& w) override {
+    SDL_Window* window = SdlWindow(&w);
+    if (window == nullptr || Native(&w)->foreign) return;
+    if (w.desktopFullscreen) {
+      ApplyFullscreen(&w);
+      return;
+    }
+    SDL_SetWindowFullscreen(window, 0);
+    // SDL applies no frame and no sizing border to a fullscreen window, and forgets one
+    // asked for meanwhile: both are asked for again now that the window is a window.
+    SDL_SetWindowBordered(window, (w.style & WS_POPUP) ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(window, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowPosition(window, w.client.left, w.client.top);
+    SDL_SetWindowSize(window, std::max<LONG>(w.client.right - w.client.left, 1),
+                      std::max<LONG>(w.client.bottom - w.client.top, 1));
   }
 
   void Focused(PlatformWindow& w) override {

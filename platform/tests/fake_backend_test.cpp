@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/fake/fake_control.h"
 #include "platform/menu_object.h"
 #include "platform/raster_threads.h"
@@ -452,7 +453,9 @@ TEST_F(FakeBackend, SwapControlEntryPointsAreScripted) {
   EXPECT_EQ(fake::SwapInterval(), 1);
   fake::SetProcAddressFound("wglGetSwapIntervalEXT", false);
   EXPECT_EQ(wglGetProcAddress("wglGetSwapIntervalEXT"), nullptr);
-  EXPECT_EQ(GetExtensionsString(), nullptr) << "no current OpenGL context in this test";
+  EXPECT_FALSE(CanSetSwapInterval()) << "not settable unless scripted";
+  fake::SetSwapIntervalSettable(true);
+  EXPECT_TRUE(CanSetSwapInterval());
 }
 
 TEST_F(FakeBackend, TheClockMovesOnlyWhenScripted) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/desktop.h"
 #include "platform/win32.h"
 
 namespace {
@@ -36,7 +37,8 @@ TEST(NoDisplay, CallsThatNeedADisplayFailClearly) {
   EXPECT_EQ(ChangeDisplaySettings(&mode, CDS_FULLSCREEN), DISP_CHANGE_FAILED);
   EXPECT_EQ(ChangeDisplaySettings(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
   EXPECT_EQ(GetDeviceCaps(GetDC(nullptr), HORZRES), 0);
-  EXPECT_EQ(GetExtensionsString(), nullptr);
+  EXPECT_FALSE(CanSetSwapInterval());
+  EXPECT_FALSE(KeepDisplayOn(TRUE));
   EXPECT_FALSE(SetCursorPos(1, 1));
   MSG msg;
   EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));

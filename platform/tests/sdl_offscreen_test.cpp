@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop.h"
 #include "platform/win32.h"
 
 namespace {
@@ -120,20 +121,16 @@ TEST_F(Offscreen, TheChosenFormatIsDescribedAsTheContextReallyHasIt) {
   DestroyWindow(w);
 }
 
-TEST_F(Offscreen, TheExtensionStringIsTheDriversPlusWhatTheLayerProvides) {
-  EXPECT_EQ(GetExtensionsString(), nullptr) << "no current context";
+TEST_F(Offscreen, TheSwapIntervalsEntryPointsExistExactlyWhereItCanBeSet) {
+  EXPECT_FALSE(CanSetSwapInterval()) << "no current context";
   EXPECT_EQ(wglGetProcAddress("wglSwapIntervalEXT"), nullptr);
   HWND w = Open(64, 64);
   ASSERT_NE(w, nullptr);
-  const std::string driver = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  const std::string all = GetExtensionsString();
-  EXPECT_EQ(all.compare(0, driver.size(), driver), 0) << "begins with the driver's own string";
-  EXPECT_NE((" " + all + " ").find(" GL_EXT_packed_pixels "), std::string::npos);
-  const bool listed = (" " + all + " ").find(" WGL_EXT_swap_control ") != std::string::npos;
+  const bool settable = CanSetSwapInterval();
   auto set = reinterpret_cast<PFNWGLSWAPINTERVALEXTPROC>(wglGetProcAddress("wglSwapIntervalEXT"));
   auto get = reinterpret_cast<PFNWGLGETSWAPINTERVALEXTPROC>(wglGetProcAddress("wglGetSwapIntervalEXT"));
-  EXPECT_EQ(listed, set != nullptr) << "named exactly when its entry point exists";
-  EXPECT_EQ(listed, get != nullptr);
+  EXPECT_EQ(settable, set != nullptr);
+  EXPECT_EQ(settable, get != nullptr);
   if (set != nullptr) {
     EXPECT_TRUE(set(1));
     EXPECT_EQ(get(), 1);
