@@ -85,11 +85,8 @@ BOOL wglDeleteContext(HGLRC hglrc);
 HGLRC wglGetCurrentContext();
 
 using PROC = void (*)();
-// The entry point of a window-system extension ("wglSwapIntervalEXT", "wglGetSwapIntervalEXT") or an OpenGL function; null when the current context does not offer it (swap control only where the swap interval can really be set).
+// The entry point of a window-system extension ("wglSwapIntervalEXT", "wglGetSwapIntervalEXT") or an OpenGL function; null when the current context does not offer it (the swap interval's only where CanSetSwapInterval, desktop.h).
 PROC wglGetProcAddress(LPCSTR name);
 // The two entry points of WGL_EXT_swap_control, as wglGetProcAddress returns them.
 using PFNWGLSWAPINTERVALEXTPROC = BOOL(WINAPI*)(int interval);
 using PFNWGLGETSWAPINTERVALEXTPROC = int(WINAPI*)();
-
-// The extension names of the current context: the driver's GL_EXTENSIONS string followed by the names of the window-system extensions this layer really provides for it (such as WGL_EXT_swap_control), blank-separated; null with no current context. Valid until the next call or context change.
-const char* GetExtensionsString();

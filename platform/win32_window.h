@@ -6,7 +6,7 @@
 // with 1, WM_ACTIVATE with WA_ACTIVE, then WM_SIZE and WM_MOVE with its client area,
 // all sent before the call returns. DestroyWindow of the active window sends
 // WM_ACTIVATE (WA_INACTIVE) and WM_ACTIVATEAPP (0) first, then WM_DESTROY.
-// Input arrives through the queue: PeekMessage/GetMessage, TranslateMessage (which turns
+// Input arrives through the queue: PeekMessage or WaitMessage, TranslateMessage (which turns
 // the key presses of Escape, Return, Tab and Backspace into WM_CHAR), DispatchMessage.
 
 #include "platform/win32_types.h"

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/desktop.h"
 #include "platform/win32.h"
 #include "web/platform_calls.h"
 
@@ -30,8 +31,6 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   frequency->QuadPart = 10000000;
   return TRUE;
 }
-
-DWORD GetTickCount() { return static_cast<DWORD>(emscripten_get_now()); }
 
 // The page never blocks its thread: the browser paces the frames, so no mode the page
 // sets waits here.
