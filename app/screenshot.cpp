@@ -49,11 +49,7 @@ bool ReadFrame(Shot* shot, std::string* error) {
     return false;
   }
   glGetError();
-  glViewport(0, 0, shot->width, shot->height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  SetFrameView(shot->width, shot->height);
   glEnable(GL_TEXTURE_2D);
   // The plane still has the corners of the last frame drawn: they move on only in the next.
   zoomer.plane.Draw();

@@ -83,6 +83,10 @@ void Quit();
 void QuitAfterFailure();
 // One frame of the zoom; always 1.
 int IdleFrame();
+// The view a frame is drawn in: the whole client area, and the plane at the engine's cover
+// scale, so that a window wider than the picture shows (a 16:9 screen, a 3:2 picture) is
+// filled to its sides. At the 4:3 window sizes of the menu the scale is 1.
+void SetFrameView(int width, int height);
 // Keeps the display on (the screen saver and power-down held off) or lets the desktop
 // have them again. Held only while the zoom runs in the active window: the main loop
 // holds it before a frame and lets go before it sleeps (paused, minimised, in the

@@ -91,13 +91,6 @@ void FollowReplay() {
   settings.Filter = ValueOf(zoomer.filter);
 }
 
-// The screen saver's window is to be filled: a window wider than the picture shows (a 16:9
-// screen and a 3:2 picture) would otherwise show black at both sides at every cycle start.
-void FillHostWindow() {
-  const float scale = zoomer.CoverScale();
-  if (scale != 1.0f) glScalef(scale, scale, 1.0f);
-}
-
 // Set by every failure that ends the run: the program then exits with 1, not 0.
 bool runFailed = false;
 
@@ -443,16 +436,24 @@ void Quit() {
   PostQuitMessage(0);
 }
 
-int IdleFrame() {
-  FollowScreenDetail();
-  // First, since a replay may build its next segment, with a new window, here.
-  LendWindowToZoomer();
-  glViewport(0, 0, glwindow.width, glwindow.height);
+// A window wider than the picture shows would otherwise show black at both sides at every
+// cycle start, and at one side for as long as the pointer aims at the other (a fullscreen
+// mode the display lacks, replaced by a 16:9 one; F11 on a 16:9 screen).
+void SetFrameView(int width, int height) {
+  glViewport(0, 0, width, height);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  if (hackMode) FillHostWindow();
+  const float scale = zoomer.CoverScale();
+  if (scale != 1.0f) glScalef(scale, scale, 1.0f);
+}
+
+int IdleFrame() {
+  FollowScreenDetail();
+  // First, since a replay may build its next segment, with a new window, here.
+  LendWindowToZoomer();
+  SetFrameView(glwindow.width, glwindow.height);
   glEnable(GL_TEXTURE_2D);
   zoomer.Frame();
   return 1;

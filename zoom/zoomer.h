@@ -122,8 +122,9 @@ class Zoomer {
   // The scale about the window's centre at which the plane starts as wide as the window when
   // the window is wider than the picture shows; 1 otherwise. A host that must fill its window
   // draws at this scale, cropping a little of the picture's top and bottom instead of showing
-  // black at its sides. Nothing the engine computes depends on it.
-  float CoverScale() const { return aspect > 0.0f && aspect < 1.0f ? 1.0f / aspect : 1.0f; }
+  // black at its sides. Nothing the engine computes depends on it. Taken from the window's
+  // size now, it holds for the next frame, the first of a build and one after a resize too.
+  float CoverScale() const;
 
   bool Built() const { return curve != nullptr; }
   // The HSV picture the drawn texture set was made from: the start picture until the first

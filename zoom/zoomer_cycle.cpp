@@ -189,6 +189,12 @@ float Zoomer::PlaneAspect() const {
                             windowAspect * 1.1);
 }
 
+float Zoomer::CoverScale() const {
+  if (picture == nullptr || picture->height == 0) return 1.0f;
+  const float a = PlaneAspect();
+  return a > 0.0f && a < 1.0f ? 1.0f / a : 1.0f;
+}
+
 // A window resized in mid-cycle. Every horizontal length of the cycle's geometry is a
 // multiple of the aspect it was set up with, so scaling them all by the change keeps the
 // picture's proportions on screen and the path's end point on the source window, as if

@@ -236,6 +236,50 @@ TEST_F(Shots, TheFrameIsThePresentedFrameWhateverTheBufferHoldsAfterIt) {
             static_cast<std::ptrdiff_t>(presented.size()));
 }
 
+// A window wider than the picture shows (16:9 for a 3:2 picture, as a fullscreen mode the
+// display lacks gives on a 1920 x 1080 screen): every frame covers it to its sides, with
+// the pointer at its left edge too, and the frame shot is that frame.
+TEST_F(Shots, AWindowWiderThanThePictureShowsIsFilledInEveryFrame) {
+  constexpr int kWidth = 1024, kHeight = 576;
+  ASSERT_TRUE(glwindow.Windowed(kWidth, kHeight));
+  Pump();
+  ASSERT_EQ(glwindow.width, kWidth);
+  picture.seed = 20261223;
+  ASSERT_TRUE(zoomer.Create(kWidth, kHeight, 768, 512));
+  zoomer.GrowStart(12);  // a picture with detail to its edges, so that a shot at another scale differs
+  zoomer.SetSpeed(4);
+  POINT left{0, kHeight / 2};
+  ClientToScreen(glwindow.hWnd, &left);
+  fake::SetCursor(left.x, left.y);
+  auto magenta = [](const std::vector<uint8_t>& rgb) {
+    size_t n = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) n += rgb[i] == 255 && rgb[i + 1] == 0 && rgb[i + 2] == 255;
+    return n;
+  };
+  size_t uncovered = 0;
+  std::vector<uint8_t> presented;
+  // Past the three cycles at the centre, into two that aim at the left edge.
+  for (int i = 0; i < 5 * 38; ++i) {
+    glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    IdleFrame();
+    glFinish();
+    presented = DrawnBuffer(kWidth, kHeight);
+    uncovered = std::max(uncovered, magenta(presented));
+  }
+  EXPECT_EQ(uncovered, 0u) << "pixels of the window the picture left uncovered in a frame";
+  ASSERT_NE(std::count(presented.begin(), presented.end(), presented[0]),
+            static_cast<std::ptrdiff_t>(presented.size()));
+  const std::vector<std::string> before = ShotFiles(folder.path);
+  Press(VK_F12);
+  Png png;
+  ASSERT_TRUE(ReadPng(folder.path / Added(before, ShotFiles(folder.path)), &png));
+  ASSERT_EQ(png.width, kWidth);
+  size_t differing = 0;
+  for (size_t i = 0; i < presented.size(); ++i) differing += png.rgb[i] != presented[i];
+  EXPECT_EQ(differing, 0u);
+}
+
 // The front texture set read back from the driver, as 8-bit RGB rows from the top.
 std::vector<uint8_t> FrontTextures() {
   const TexPlane& plane = zoomer.plane;
