@@ -1,12 +1,17 @@
 // One Zoomer::Frame at each detail level, drawn into a 640x480 off-screen surface with no
 // pacing: strip frames (one strip expanded, converted and drawn) apart from the call that
-// ends a cycle (the last strip and one upload per tile, each with a frame of its own).
+// ends a cycle (the last strip and one upload per tile, each with a frame of its own). Then
+// the screen detail's pictures of a 1920x1080 and a 3840x2160 window at the screen pace
+// (detail 3 and 4), whose upload frames send several tiles each; "worst_ms" is the longest
+// single frame seen, the figure a frame rate has to hold.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "image/pix16.h"
 #include "platform/testgl/offscreen_gl.h"
@@ -19,8 +24,13 @@ constexpr int kWindowHeight = 480;
 
 struct Detail {
   int width, height;
+  PaceMode pace;
 };
-constexpr Detail kDetails[] = {{768, 512}, {1024, 768}, {1280, 1024}};
+constexpr Detail kDetails[] = {{768, 512, PaceMode::DETAIL},
+                               {1024, 768, PaceMode::DETAIL},
+                               {1280, 1024, PaceMode::DETAIL},
+                               {2304, 1280, PaceMode::SCREEN},
+                               {4608, 2560, PaceMode::SCREEN}};
 
 class Engine {
  public:
@@ -32,8 +42,11 @@ class Engine {
     picture = std::make_unique<Pix16>();
     zoomer = std::make_unique<Zoomer>();
     zoomer->SetImage(picture.get());
-    built = zoomer->Create(kWindowWidth, kWindowHeight, kDetails[detail].width,
-                           kDetails[detail].height);
+    const Detail& d = kDetails[detail];
+    std::string why;
+    built = d.pace == PaceMode::DETAIL
+                ? zoomer->Create(kWindowWidth, kWindowHeight, d.width, d.height)
+                : zoomer->CreateAtSize(kWindowWidth, kWindowHeight, d.width, d.height, &why, d.pace);
     zoomer->SetSpeed(2);
     zoomer->SetSync(SyncMode::NONE);
     zoomer->window.width = kWindowWidth;
@@ -64,12 +77,16 @@ void StripFrame(benchmark::State& state) {
     state.SkipWithError("no engine");
     return;
   }
+  double worst = 0.0;
   for (auto _ : state) {
     while (engine.NextIsCycleEnd()) engine.zoomer->Frame();
     const auto start = std::chrono::steady_clock::now();
     engine.zoomer->Frame();
-    state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    worst = std::max(worst, seconds);
+    state.SetIterationTime(seconds);
   }
+  state.counters["worst_ms"] = worst * 1000.0;
 }
 
 // Time per presented frame of the call that ends a cycle.
@@ -79,19 +96,29 @@ void UploadFrame(benchmark::State& state) {
     state.SkipWithError("no engine");
     return;
   }
-  const int frames = 1 + engine.zoomer->Tiles();
+  const int frames = 1 + static_cast<int>(engine.zoomer->UploadFrames());
+  double worst = 0.0;
+  auto last = std::chrono::steady_clock::now();
+  engine.zoomer->window.presented = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    worst = std::max(worst, Seconds(now - last));
+    last = now;
+  };
   for (auto _ : state) {
     while (!engine.NextIsCycleEnd()) engine.zoomer->Frame();
     const auto start = std::chrono::steady_clock::now();
+    last = start;
     engine.zoomer->Frame();
     state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start) / frames);
   }
+  engine.zoomer->window.presented = nullptr;
   state.counters["frames_per_call"] = frames;
+  state.counters["worst_ms"] = worst * 1000.0;
 }
 
-BENCHMARK(StripFrame)->ArgName("detail")->DenseRange(0, 2)->UseManualTime()
+BENCHMARK(StripFrame)->ArgName("detail")->DenseRange(0, 4)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(UploadFrame)->ArgName("detail")->DenseRange(0, 2)->UseManualTime()
+BENCHMARK(UploadFrame)->ArgName("detail")->DenseRange(0, 4)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
