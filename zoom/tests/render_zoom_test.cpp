@@ -394,6 +394,7 @@ TEST_F(RenderZoomTest, AnyEvenPictureSizeZoomsAndSizesThatDoNotFitAreRefused) {
       {"--threads 0", "bad value for --threads: 0"},
       {"--threads 65", "bad value for --threads: 65"},
       {"--threads two", "bad value for --threads: two"},
+      {"--pace fast", "bad value for --pace: fast"},
   };
   for (const Case& c : cases) {
     const fs::path out = dir / "refused";
@@ -404,6 +405,33 @@ TEST_F(RenderZoomTest, AnyEvenPictureSizeZoomsAndSizesThatDoNotFitAreRefused) {
         << c.arguments << ": " << run.err;
     EXPECT_FALSE(fs::exists(out / "frame-00000.png")) << c.arguments;
   }
+}
+
+// The screen pace is the smallest detail's own pace at its size, and a faster zoom at a
+// larger one: 134 frames a doubling at speed 2 instead of 1024x768's 204.
+TEST_F(RenderZoomTest, TheScreenPaceIsTheSmallestDetailsPace) {
+  const std::string common = "--frames 300 --seed 9 --quiet --y4m ";
+  const auto stream = [&](const std::string& name, const std::string& options) {
+    const fs::path out = dir / name;
+    const Outcome run = Render(dir, common + "'" + out.string() + "' " + options);
+    EXPECT_EQ(run.status, 0) << options << ": " << run.err;
+    return Slurp(out);
+  };
+  const std::string low = stream("low.y4m", "");
+  EXPECT_TRUE(stream("low-screen.y4m", "--pace screen") == low) << "the frames differ";
+  EXPECT_TRUE(stream("low-detail.y4m", "--pace detail") == low) << "the frames differ";
+  const std::string medium = stream("medium.y4m", "--detail medium");
+  const std::string fast = stream("medium-screen.y4m", "--detail medium --pace screen");
+  ASSERT_EQ(medium.size(), fast.size());
+  const size_t frameBytes = 6 + 640 * 480 * 3 / 2;
+  const size_t header = medium.find('\n') + 1;
+  // The first frame is the same start picture at the same size; frame 150 is in the
+  // second cycle at the screen pace, still in the first at the detail pace.
+  const auto frame = [&](const std::string& s, size_t i) {
+    return s.substr(header + i * frameBytes, frameBytes);
+  };
+  EXPECT_TRUE(frame(medium, 0) == frame(fast, 0)) << "the first frames differ";
+  EXPECT_TRUE(frame(medium, 150) != frame(fast, 150)) << "frame 150 is the same";
 }
 
 // Threads of a running renderer by name (the rasteriser's are llvmpipe-0, llvmpipe-1, ...).
