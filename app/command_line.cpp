@@ -31,6 +31,7 @@ const char kUsage[] =
     "  --log FILE            write the log to FILE\n"
     "  --no-log              write no log\n"
     "  --no-guide            start without the guide\n"
+    "  --frame-times         add the times between shown frames to the log's figures\n"
     "  --autopilot           steer by itself toward the detail of the picture\n"
     "  --autopilot idle      the autopilot steers only while nobody moves the pointer\n"
     "  --grown-start         open every picture grown, not as a speck in the black\n"
@@ -75,6 +76,7 @@ enum OptionId {
   OPT_LOG,
   OPT_NO_LOG,
   OPT_NO_GUIDE,
+  OPT_FRAME_TIMES,
   OPT_AUTOPILOT,
   OPT_GROWN_START,
   OPT_OSD,
@@ -97,6 +99,7 @@ const option kOptions[] = {
     {"log", required_argument, nullptr, OPT_LOG},
     {"no-log", no_argument, nullptr, OPT_NO_LOG},
     {"no-guide", no_argument, nullptr, OPT_NO_GUIDE},
+    {"frame-times", no_argument, nullptr, OPT_FRAME_TIMES},
     {"autopilot", optional_argument, nullptr, OPT_AUTOPILOT},
     {"grown-start", no_argument, nullptr, OPT_GROWN_START},
     {"osd", no_argument, nullptr, OPT_OSD},
@@ -293,6 +296,7 @@ CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options
         options->logFile.clear();
         break;
       case OPT_NO_GUIDE: options->noGuide = true; break;
+      case OPT_FRAME_TIMES: options->frameTimes = true; break;
       case OPT_AUTOPILOT:
         // "--autopilot idle" as two words too: the value is optional, and only that word is one.
         if (optarg == nullptr && optind < argc && std::strcmp(argv[optind], "idle") == 0) optarg = argv[optind++];

@@ -34,6 +34,7 @@ struct StartOptions {
   std::string recordFile;        // the flight of the run is written there; empty: none
   bool noLog = false;
   bool noGuide = false;
+  bool frameTimes = false;       // the log's figures add the times between shown frames
   bool autopilot = false;        // the autopilot steers instead of the pointer
   bool autopilotIdle = false;    // ... only while nobody moves the pointer (with autopilot)
   bool grownStart = false;       // every picture opens grown, not as a speck

@@ -503,6 +503,7 @@ int RunZoomscape(const StartOptions& options) {
   console.Printf("zoomscape log, %s \n", when);
   AttachLog(logFile);
   zoomer.console = &console;
+  zoomer.frameTimes = options.frameTimes;
   // Without packed pixels the OpenGL set-up shows its box and then ends the run.
   quitAfterMissingExtension = QuitAfterFailure;
 

@@ -147,23 +147,25 @@ void Zoomer::ResetStatistics() {
   measuredCycles = 0;
 }
 
-// Only CHRONO pacing measures upload frames. A build paced otherwise has none to report,
-// and printing the reset values would pass them off as figures, so the block says so
-// instead. The present times below it are measured in every mode.
+// Two lines and a blank line. Only CHRONO pacing measures upload frames: a build paced
+// otherwise has none to report, and printing the reset values would pass them off as
+// figures, so its second line says so instead. The present times, measured in every mode,
+// follow the block when they are asked for.
 void Zoomer::WriteStatistics() const {
   const Pix16& pix = *picture;
   std::fprintf(log, "Zoomer: pix %dx%d \n", static_cast<int>(pix.width),
                static_cast<int>(pix.height));
   if (measuredCycles == 0) {
-    std::fprintf(log, "  %d cycles, no upload frame timing was measured \n",
+    std::fprintf(log, "  %d cycles, no upload frame timing was measured \n\n",
                  static_cast<int>(cycles));
   } else {
     const double average = 1.0 / (static_cast<double>(seconds) / measuredCycles);
     std::fprintf(log, "  %d cycles, %6.3f fps average, ", static_cast<int>(cycles), average);
-    std::fprintf(log, "frame min %6.3f, max %6.3f msec \n",
+    std::fprintf(log, "frame min %6.3f, max %6.3f msec \n\n",
                  static_cast<double>(minTicks * secondsPerTick * 1000.0f),
                  static_cast<double>(maxTicks * secondsPerTick * 1000.0f));
   }
+  if (!frameTimes) return;
   WritePresentFigures();
   std::fprintf(log, "\n");
 }

@@ -164,6 +164,8 @@ class Zoomer {
   Pix16* picture = nullptr;
   TexPlane plane;
   FILE* log = nullptr;
+  // Whether the statistics in the log are followed by the intervals between presents.
+  bool frameTimes = false;
   // The program's debug console for the engine's and its plane's failure lines; not owned,
   // set by the shell; none means they go unreported.
   DebugConsole* console = nullptr;

@@ -82,6 +82,7 @@ run_zoomscape() {
   word=$(tr '[:lower:]' '[:upper:]' <<<"$sync")
   printf 'Sync %s\nRate %s\nDetail %s\nXRes 640\n' "$word" "$rate" \
     "$(tr '[:lower:]' '[:upper:]' <<<"$detail")" >"$zs_run/zoomscape.config"
+  zs_args=--frame-times  # the program's own present times, beside the swap log's
   zs_start LD_PRELOAD="$work/swaplog.so" SWAPLOG="$zs_run/presents"
   zs_close_box "Pix Zoomscape, the guide" 30 || { echo "zoomscape: no help box"; zs_kill; return; }
   local w
@@ -93,7 +94,7 @@ run_zoomscape() {
   zs_finish 20
   [ "$zs_status" = 0 ] || { echo "zoomscape: quit ended with $zs_status"; zs_kill; }
   # The program's own figures, from its log.
-  sed -n '/^Zoomer: pix/,/^$/p' "$zs_run/zoomscape.log" | sed 's/^/    log: /'
+  sed -n '/^Zoomer: pix/,/^$/p; /^  presents: /,/^$/p' "$zs_run/zoomscape.log" | sed 's/^/    log: /'
 }
 
 run_minwindow() {

@@ -517,8 +517,7 @@ TEST_F(ZoomerTest, StatisticsBlockIsWrittenOnlyForABuildThatRanACycle) {
   RunCycle();
   RunCycle();
   ASSERT_TRUE(Build(1024, 768, 4));  // a rebuild writes the build before
-  EXPECT_EQ(ReadAll(log), "Zoomer: pix 768x512 \n  2 cycles, no upload frame timing was measured \n"
-                          "  presents: too few to time \n\n");
+  EXPECT_EQ(ReadAll(log), "Zoomer: pix 768x512 \n  2 cycles, no upload frame timing was measured \n\n");
   EXPECT_EQ(zoomer.minTicks, 4294967295u);
   EXPECT_EQ(zoomer.maxTicks, 0u);
   EXPECT_EQ(zoomer.seconds, 1e-6f);

@@ -307,15 +307,9 @@ std::string ReadBlock(FILE* log) {
   return text;
 }
 
-// The block is the picture line and the CHRONO line as they always were, then the present
-// lines of every mode, then the blank line that ends it.
+// The block is the picture line and the CHRONO line, then a blank line, and nothing more.
 void ExpectChronoBlock(const std::string& text, const std::string& chronoLines) {
-  EXPECT_EQ(text.substr(0, chronoLines.size()), chronoLines);
-  const std::string rest = text.substr(std::min(chronoLines.size(), text.size()));
-  EXPECT_EQ(rest.rfind("  presents: ", 0), 0u) << rest;
-  EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 3) << rest;
-  ASSERT_GE(rest.size(), 3u);
-  EXPECT_EQ(rest.substr(rest.size() - 3), " \n\n");
+  EXPECT_EQ(text, chronoLines + "\n");
 }
 
 TEST_F(ChronoTest, StatisticsBlockCarriesTheMeasuredFigures) {
@@ -373,7 +367,8 @@ namespace {
 // presents are no longer timed.
 class PresentFiguresTest : public ChronoTest {
  protected:
-  std::string Run(SyncMode mode, const std::vector<int64_t>& steps) {
+  std::string Run(SyncMode mode, const std::vector<int64_t>& steps, bool frameTimes = true) {
+    zoomer.frameTimes = frameTimes;
     zoomer.SetSync(mode);
     zoomer.clockTicks = 166666;
     fake::SetCounterStepPerRead(0);
@@ -386,21 +381,50 @@ class PresentFiguresTest : public ChronoTest {
         zoomer.BreakTiming();
       }
     };
-    while (next < steps.size()) zoomer.Frame();
+    while (next < steps.size() && zoomer.Built()) zoomer.Frame();
+    cyclesRun = zoomer.cycles;
     FILE* log = std::tmpfile();
     zoomer.log = log;
     zoomer.Destroy();
     zoomer.log = nullptr;
     const std::string text = ReadBlock(log);
+    whole = text;
     const size_t presents = text.find("  presents: ");
     return presents == std::string::npos ? text : text.substr(presents);
   }
+
+  std::string whole;  // the whole of what the last Run wrote
+  uint32_t cyclesRun = 0;
 };
 
 std::vector<int64_t> Steps(std::initializer_list<std::pair<int, int64_t>> runs) {
   std::vector<int64_t> steps;
   for (const auto& [count, ticks] : runs) steps.insert(steps.end(), count, ticks);
   return steps;
+}
+
+// The statistics block alone unless the present times are asked for; then they follow it,
+// with a blank line of their own.
+TEST_F(PresentFiguresTest, FollowTheBlockOnlyWhenAskedFor) {
+  const std::vector<int64_t> steps = Steps({{200, 160050}});
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "asked for" : "not asked for");
+    // Each run ends with the engine torn down and its block written.
+    ASSERT_TRUE(zoomer.Create(640, 480, 768, 512));
+    zoomer.SetSpeed(4);
+    const std::string presents = Run(SyncMode::NONE, steps, asked);
+    const std::string block = "Zoomer: pix 768x512 \n  " + std::to_string(cyclesRun) +
+                              " cycles, no upload frame timing was measured \n\n";
+    if (!asked) {
+      EXPECT_EQ(whole, block);
+      continue;
+    }
+    EXPECT_EQ(whole, block + presents);
+    EXPECT_EQ(presents.rfind("  presents: ", 0), 0u) << presents;
+    EXPECT_NE(presents.find(" intervals, 62.480 fps, interval p50 16.005 msec \n"
+                            "  deviation from 16.005 msec: p99  0.000, max  0.000 msec \n\n"),
+              std::string::npos) << presents;
+  }
 }
 
 TEST_F(PresentFiguresTest, UnpacedFramesDeviateFromTheirMedian) {
@@ -430,6 +454,7 @@ TEST_F(PresentFiguresTest, PausesAreLeftOutOfTheIntervals) {
   zoomer.window.presented = nullptr;
   const int breakAt = 100;
   int presents = 0;
+  zoomer.frameTimes = true;
   zoomer.SetSync(SyncMode::NONE);
   fake::SetCounterStepPerRead(0);
   size_t next = 0;

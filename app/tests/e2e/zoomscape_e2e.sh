@@ -208,13 +208,15 @@ check_log() {
                '^ID  1: flags: ' '^Current pixel format: $' '^GL_VENDOR:     ' \
                '^GL_RENDERER:   ' '^GL_VERSION:    ' '^GL_EXTENSIONS: ' \
                '^Zoomer: pix 768x512 $' '^  [0-9]* cycles, ' \
-               '^  presents: [0-9]* intervals, [ 0-9.]* fps, interval p50 [ 0-9.]* msec $' \
-               '^  deviation from [ 0-9.]* msec: p99 [ 0-9.]*, max [ 0-9.]* msec $' \
                '^Zoomer: pix 1280x1024 $' \
                '^GLwindow::Windowed 800 x 600 $'; do
     n=$(awk -v from="$last" -v re="$piece" 'NR > from && $0 ~ re {print NR; exit}' "$log")
     if [ -n "$n" ]; then pass "log: $piece at line $n"; last=$n; else fail "log: $piece after line $last"; fi
   done
+  # Every statistics block is its two lines and a blank line, with nothing after it.
+  check "log: each statistics block is two lines and a blank line" \
+    awk '/^Zoomer: pix / { at = NR } at && NR == at + 2 { if ($0 != "") exit 1; at = 0 }
+         /^  presents: / { exit 1 }' "$log"
 }
 
 packed_pixels() {
