@@ -81,20 +81,25 @@ bool HasCurrentContext();
 void Quit();
 // Quit after a failure: the run then ends with exit status 1.
 void QuitAfterFailure();
-// One frame of the zoom; always 1.
+// One frame of the zoom; always 1. During the first three cycles of every build it puts the
+// pointer on the client centre first, where the pointer steers.
 int IdleFrame();
 // The view a frame is drawn in: the whole client area, and the plane at the engine's cover
 // scale, so that a window wider than the picture shows (a 16:9 screen, a 3:2 picture) is
 // filled to its sides. At the 4:3 window sizes of the menu the scale is 1.
 void SetFrameView(int width, int height);
+// Whether the pointer steers the zoom: not in hack mode, under the autopilot or in a replay.
+bool PointerSteers();
+// The pointer onto the client centre; where it cannot be moved, the engine aims there.
+void PutPointerOnCentre();
 // Keeps the display on (the screen saver and power-down held off) or lets the desktop
 // have them again. Held only while the zoom runs in the active window: the main loop
 // holds it before a frame and lets go before it sleeps (paused, minimised, in the
 // background), and the menu lets go while it is open.
 void HoldOffScreenSaver(bool hold);
 // Tells the engine which window it draws into and how frames are presented; the window
-// changes with every display set-up. During the first three cycles of every build the
-// engine aims at the client centre, whatever the pointer does.
+// changes with every display set-up. During the first three cycles of a build that the
+// pointer does not steer, the engine aims at the client centre.
 void LendWindowToZoomer();
 
 // Everything the shell keeps for a run back to what it is before one starts: the settings,

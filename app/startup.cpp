@@ -220,6 +220,18 @@ void ResetRunState() {
   screenSaverHeld = false;  // the desktop's own state at start
 }
 
+bool PointerSteers() { return !hackMode && !autopilotSwitch.On() && !replay.Active(); }
+
+void PutPointerOnCentre() {
+  POINT centre{glwindow.width >> 1, glwindow.height >> 1};
+  // The program's own move, which switches no autopilot off.
+  autopilotSwitch.ProgramMoves(centre.x, centre.y);
+  ClientToScreen(glwindow.hWnd, &centre);
+  // A window system that lets no program move the pointer (Wayland): the engine aims at the
+  // centre instead, and the pointer stays where the user has it.
+  if (!SetCursorPos(centre.x, centre.y)) zoomer.window.cursorHeld = true;
+}
+
 void HoldOffScreenSaver(bool hold) {
   // A hack is what the screen saver shows: holding the screen saver off from inside it
   // would only fight the program that started it.
@@ -272,11 +284,11 @@ void LendWindowToZoomer() {
   zoomer.window.hWnd = glwindow.hWnd;
   zoomer.window.hDC = glwindow.hDC;
   zoomer.window.doubleBuffer = settings.DoubleBuffer != 0;
-  // The first cycles after every build zoom into the centre. The engine is told to aim
-  // there instead of the pointer being put there: the pointer is the user's, and may be
-  // anywhere on the desktop, outside the window too.
+  // The first cycles after every build zoom into the centre. Where the pointer steers, each
+  // frame of the main loop puts it there (IdleFrame); a single step reads it where it is.
+  // A run the pointer does not steer aims the engine there instead, leaving the pointer be.
   const bool piloted = autopilotSwitch.Steers(NowSeconds());
-  zoomer.window.cursorHeld = zoomer.cycles < 3 || (hackMode && !piloted);
+  zoomer.window.cursorHeld = (zoomer.cycles < 3 && !PointerSteers()) || (hackMode && !piloted);
   zoomer.window.heldCursor = POINT{glwindow.width >> 1, glwindow.height >> 1};
   // The autopilot, when it is on, takes over from the pointer after those cycles.
   zoomer.window.autopilot = piloted && !zoomer.window.cursorHeld ? &autopilot : nullptr;
@@ -453,6 +465,7 @@ int IdleFrame() {
   FollowScreenDetail();
   // First, since a replay may build its next segment, with a new window, here.
   LendWindowToZoomer();
+  if (zoomer.cycles < 3 && PointerSteers()) PutPointerOnCentre();
   SetFrameView(glwindow.width, glwindow.height);
   glEnable(GL_TEXTURE_2D);
   zoomer.Frame();

@@ -8,7 +8,7 @@ function(zoomscape_window_tests)
   endif()
   set(window_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/window)
   set(window_tests)
-  set(scenarios pointer-left-alone resized)
+  set(scenarios pointer-on-centre resized)
   # The screen saver's state is read from the X server with the extension's own library.
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND AND ZOOMSCAPE_TESTS)

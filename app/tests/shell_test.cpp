@@ -494,33 +494,60 @@ TEST_F(Shell, EveryCommandPutsTheCursorBackOnTheClickPoint) {
 
 // The first three cycles of a build zoom into the centre, wherever the pointer is, and
 // the pointer stays where the user left it; from the fourth cycle on the zoom follows it.
-TEST_F(Shell, TheFirstCyclesAimAtTheCentreAndLeaveThePointerAlone) {
+// For the first three cycles every frame puts the pointer on the client centre, so they zoom
+// into the centre; from the fourth cycle on the zoom follows the pointer wherever the user
+// moves it. Where the pointer cannot be moved (Wayland) the engine aims at the centre.
+TEST_F(Shell, TheFirstCyclesPutThePointerOnTheCentreEveryFrame) {
   struct Case {
     const char* where;
-    POINT client;       // the pointer, relative to the client area's corner
+    bool movable;
+    POINT client;              // the user's pointer, relative to the client area's corner
     int32_t followX, followY;  // the source-window corner once the zoom follows it
   };
   const Case cases[] = {
       // Right of and below the window: clamped to the right, bottom corner.
-      {"outside", {992, 669}, 383, 1},
+      {"outside", true, {992, 669}, 383, 1},
       // sx = 0.25, sy = 1/6: (0.75 x 384, 0.667 x 256), truncated.
-      {"inside", {400, 200}, 288, 170},
+      {"inside", true, {400, 200}, 288, 170},
+      {"inside, the pointer immovable", false, {400, 200}, 288, 170},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     TearDown();
     SetUp();
+    fake::SetCursorImmovable(!c.movable);
     Settings s;
     s.Speed = 4;  // short cycles
     Start(s);
     const POINT origin = ClientOrigin();
-    fake::SetCursor(origin.x + c.client.x, origin.y + c.client.y);
+    const POINT user{origin.x + c.client.x, origin.y + c.client.y};
+    const std::string centre = std::to_string(origin.x + 320) + "," + std::to_string(origin.y + 240);
+    fake::SetCursor(user.x, user.y);
     std::vector<std::pair<int32_t, int32_t>> starts;  // the focus chosen at each cycle start
+    int firstCycleFrames = 0;
     while (zoomer.cycles < 5) {
       const bool cycleStart = zoomer.stripRow == 0;
+      const bool first = zoomer.cycles < 3;
+      // The user moves the pointer before every frame; once the first cycles are over it
+      // stays where they put it.
+      if (!first && zoomer.cycles == 3 && cycleStart) fake::SetCursor(user.x, user.y);
+      fake::ClearCalls();
       IdleFrame();
+      if (first) {
+        ++firstCycleFrames;
+        ASSERT_EQ(fake::CountCalls("SetCursorPos"), 1) << "frame " << firstCycleFrames;
+        EXPECT_EQ(fake::Calls()[0].args, centre);
+        EXPECT_EQ(fake::Cursor().x, c.movable ? origin.x + 320 : user.x);
+        if (!c.movable) {
+          EXPECT_EQ(fake::Cursor().y, user.y);
+        }
+        fake::SetCursor(user.x, user.y);
+      } else {
+        EXPECT_EQ(fake::CountCalls("SetCursorPos"), 0);
+      }
       if (cycleStart) starts.emplace_back(picture.focusX, picture.focusY);
     }
+    EXPECT_GT(firstCycleFrames, 3);
     ASSERT_EQ(starts.size(), 5u);
     for (int cycle = 0; cycle < 3; ++cycle) {
       EXPECT_EQ(starts[cycle].first, 192) << "cycle " << cycle;  // 768 / 4
@@ -528,10 +555,25 @@ TEST_F(Shell, TheFirstCyclesAimAtTheCentreAndLeaveThePointerAlone) {
     }
     EXPECT_EQ(starts[3].first, c.followX);
     EXPECT_EQ(starts[3].second, c.followY);
-    EXPECT_EQ(fake::CountCalls("SetCursorPos"), 0);
-    EXPECT_EQ(fake::Cursor().x, origin.x + c.client.x);
-    EXPECT_EQ(fake::Cursor().y, origin.y + c.client.y);
   }
+}
+
+// The single step runs without the main loop's pointer work: it reads the pointer where
+// the user has it, first cycles or not.
+TEST_F(Shell, ASingleStepInTheFirstCyclesReadsThePointerWhereItIs) {
+  Settings s;
+  s.Speed = 4;
+  Start(s);
+  const POINT origin = ClientOrigin();
+  fake::SetCursor(origin.x + 400, origin.y + 200);
+  fake::TypeChar('p');
+  Pump();
+  ASSERT_EQ(zoomer.stripRow, 0u);
+  fake::TypeChar('s');  // the first frame: a cycle start
+  Pump();
+  EXPECT_EQ(fake::CountCalls("SetCursorPos"), 0);
+  EXPECT_EQ(picture.focusX, 288);
+  EXPECT_EQ(picture.focusY, 170);
 }
 
 TEST_F(Shell, HelpCommandShowsTheGuideOwnedByTheWindow) {
@@ -813,8 +855,8 @@ TEST_F(Startup, RunsFromTheLogBannerToTheEndWithExitCodeZero) {
   const auto window = std::find(calls.begin(), calls.end(), "CreateWindowEx");
   EXPECT_LT(box - calls.begin(), window - calls.begin());
 
-  // The first cycles aim at the centre without taking the user's pointer there.
-  EXPECT_EQ(fake::CountCalls("SetCursorPos"), 0);
+  // The first cycles put the pointer on the client centre.
+  EXPECT_GT(fake::CountCalls("SetCursorPos"), 0);
 
   const std::string log = ReadFile(folder.path / "zoomscape.log");
   ASSERT_EQ(log.rfind("zoomscape 2.0b log, ", 0), 0u) << log;
@@ -1115,6 +1157,8 @@ TEST_F(Startup, TheAutopilotOpensOnAGrownPictureAndTheWindowOnTheSeed) {
     options.autopilot = pilot;
     options.seed = 7;
     EXPECT_EQ(RunZoomscape(options), 0);
+    // The autopilot steers: the pointer is the user's, even in the first cycles.
+    EXPECT_EQ(fake::CountCalls("SetCursorPos") == 0, pilot);
     if (pilot) {
       // The seed's 2 x 2 pixels, doubled six times each way: 128 x 128 of the picture.
       EXPECT_GE(lit, 128u * 128u / 2);

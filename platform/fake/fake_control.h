@@ -135,6 +135,8 @@ int QuitCode();
 // The pointer's screen position (GetCursorPos); SetCursorPos moves it too.
 void SetCursor(int screenX, int screenY);
 POINT Cursor();
+// SetCursorPos refuses (FALSE, the pointer stays), as on Wayland; off after Reset.
+void SetCursorImmovable(bool immovable);
 
 // ---- Timer -----------------------------------------------------------------------------
 void SetCounterFrequency(LONGLONG ticksPerSecond);

@@ -11,6 +11,7 @@ namespace fake {
 
 void SetCursor(int screenX, int screenY) { State().cursor = POINT{screenX, screenY}; }
 POINT Cursor() { return State().cursor; }
+void SetCursorImmovable(bool immovable) { State().cursorImmovable = immovable; }
 
 void SetCounterFrequency(LONGLONG ticksPerSecond) { State().frequency = ticksPerSecond; }
 void SetCounter(LONGLONG value) { State().counter = value; }
@@ -52,6 +53,7 @@ BOOL GetCursorPos(POINT* point) {
 
 BOOL SetCursorPos(int x, int y) {
   fake::Note("SetCursorPos", std::to_string(x) + "," + std::to_string(y));
+  if (State().cursorImmovable) return FALSE;
   State().cursor = POINT{x, y};
   return TRUE;
 }

@@ -28,6 +28,7 @@ struct FakeState {
   RECT frame{8, 31, 8, 8};
   // cursor
   POINT cursor{0, 0};
+  bool cursorImmovable = false;
   // timer
   LONGLONG frequency = 10000000;
   LONGLONG counter = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/common/core_state.h"
 #include "platform/sdl/popup_menu.h"
@@ -73,6 +74,9 @@ BOOL GetCursorPos(POINT* point) {
 
 BOOL SetCursorPos(int x, int y) {
   if (!sdl_platform::VideoReady()) return FALSE;
+  // Wayland lets no client move the pointer: SDL's warp there only says it is unsupported.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::strcmp(driver, "wayland") == 0) return FALSE;
   HWND target = core::ActiveWindow();
   if (target == nullptr && !core::Windows().empty()) target = core::Windows().back();
   SDL_Window* window = sdl_platform::SdlWindow(target);

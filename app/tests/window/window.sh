@@ -48,17 +48,44 @@ pointer_stays() {
   done
 }
 
-# --- the first cycles aim at the centre without taking the pointer there -----------------
+# --- the first cycles put the pointer on the centre, later ones leave it to the user ------
 
-pointer_left_alone() {
+# Waits up to $2 seconds for the pointer to be at $1 ("x y").
+pointer_comes_to() {
+  local want=$1 seconds=$2 got
+  for _ in $(seq $((seconds * 10))); do
+    got=$(pointer)
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  echo "  pointer at $got, not at $want"
+  return 1
+}
+
+# Moves the pointer to $1 until it stays there for a second, for up to $2 seconds.
+pointer_let_be() {
+  local x=${1% *} y=${1#* } seconds=$2
+  for _ in $(seq "$seconds"); do
+    xdotool mousemove "$x" "$y"
+    sleep 1
+    [ "$(pointer)" = "$1" ] && return 0
+  done
+  echo "  the pointer was taken back every time"
+  return 1
+}
+
+pointer_on_centre() {
   # Outside the window (it opens at the screen's top-left corner), before the program starts.
   xdotool mousemove 1100 900
   start_with_window
+  local centre="$((zs_ox + 320)) $((zs_oy + 240))"
   # The first three cycles last about seven seconds at the built-in speed.
-  check "the pointer outside the window stays where it is" pointer_stays "1100 900" 3
-  local x=$((zs_ox + 300)) y=$((zs_oy + 200))
-  xdotool mousemove "$x" "$y"
-  check "the pointer inside the window stays where it is" pointer_stays "$x $y" 2
+  check "the first cycles put the pointer on the client centre" pointer_comes_to "$centre" 5
+  xdotool mousemove $((zs_ox + 100)) $((zs_oy + 100))
+  check "a move during the first cycles is taken back to the centre" pointer_comes_to "$centre" 2
+  local free="$((zs_ox + 300)) $((zs_oy + 200))"
+  check "after the first cycles the pointer stays where the user puts it" pointer_let_be "$free" 60
+  check "and keeps staying there" pointer_stays "$free" 2
   quit_by_escape
 }
 
@@ -331,7 +358,7 @@ case $scenario in
   screen-saver) screen_saver ;;
   fullscreen-modes) fullscreen_modes ;;
   fullscreen-minimise) fullscreen_minimise ;;
-  pointer-left-alone) pointer_left_alone ;;
+  pointer-on-centre) pointer_on_centre ;;
   resized) resized ;;
   *) die "unknown scenario $scenario" ;;
 esac
