@@ -93,6 +93,7 @@ TEST(CommandLine, EveryOptionPresetsWhatItNames) {
       {{"--log=run.log"}, [](StartOptions& o) { o.logFile = "run.log"; }},
       {{"--no-log"}, [](StartOptions& o) { o.noLog = true; }},
       {{"--no-guide"}, [](StartOptions& o) { o.noGuide = true; }},
+      {{"--frame-times"}, [](StartOptions& o) { o.frameTimes = true; }},
       {{"--autopilot"}, [](StartOptions& o) { o.autopilot = true; }},
       {{"--autopilot", "idle"}, [](StartOptions& o) { o.autopilot = true, o.autopilotIdle = true; }},
       {{"--autopilot=idle", "--no-guide"}, [](StartOptions& o) { o.autopilot = o.autopilotIdle = o.noGuide = true; }},
