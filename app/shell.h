@@ -93,9 +93,9 @@ bool PointerSteers();
 // The pointer onto the client centre; where it cannot be moved, the engine aims there.
 void PutPointerOnCentre();
 // Keeps the display on (the screen saver and power-down held off) or lets the desktop
-// have them again. Held only while the zoom runs in the active window: the main loop
-// holds it before a frame and lets go before it sleeps (paused, minimised, in the
-// background), and the menu lets go while it is open.
+// have them again. Held while the window is the active one, whether the zoom runs, is
+// paused or the menu is open; let go when it is deactivated, minimised, hidden or gone,
+// and at the end of the run. Never held in hack mode.
 void HoldOffScreenSaver(bool hold);
 // Tells the engine which window it draws into and how frames are presented; the window
 // changes with every display set-up. During the first three cycles of a build that the

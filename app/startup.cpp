@@ -187,11 +187,9 @@ int MessageLoop() {
       TranslateMessage(&msg);
       DispatchMessage(&msg);
     } else if (glwindow.active) {
-      HoldOffScreenSaver(true);
       RecordFramesGoOn();
       IdleFrame();
     } else {
-      HoldOffScreenSaver(false);
       RecordFramesStopped();
       // Paused or in the background: the wait is no frame interval.
       zoomer.BreakTiming();

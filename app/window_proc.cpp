@@ -95,7 +95,6 @@ void OnRightButton(HWND hWnd, LPARAM lParam) {
   SyncMenu(popupMenu, settings);
   MarkPause(popupMenu);
   ClientToScreen(hWnd, &clickPoint);
-  HoldOffScreenSaver(false);  // no frame runs while the menu is open
   TrackPopupMenu(popupMenu, TPM_RIGHTBUTTON, clickPoint.x, clickPoint.y, 0, hWnd, nullptr);
   // No frame ran while the menu was open.
   zoomer.BreakTiming();
@@ -167,10 +166,19 @@ int OnCommand(HWND hWnd, WPARAM wParam, LPARAM) {
 LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: OnCreateMessage(hWnd, wParam, lParam); return 0;
-    case WM_DESTROY: glwindow.OnDESTROY(hWnd, wParam, lParam); return 0;
+    case WM_DESTROY:
+      HoldOffScreenSaver(false);  // a window that is gone is not in front
+      glwindow.OnDESTROY(hWnd, wParam, lParam);
+      return 0;
     case WM_MOVE: glwindow.OnMOVE(hWnd, wParam, lParam); return 0;
     case WM_SIZE: glwindow.OnSIZE(hWnd, wParam, lParam); return 0;
-    case WM_ACTIVATE: glwindow.OnACTIVATE(hWnd, wParam, lParam); return 0;
+    case WM_ACTIVATE:
+      glwindow.OnACTIVATE(hWnd, wParam, lParam);
+      // The screen saver would start through the window in front, which swallows it; so
+      // it is held off while the window is the active one, paused or not, menu or not.
+      // Deactivated, minimised or hidden, the window lets the desktop have it again.
+      HoldOffScreenSaver(LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0);
+      return 0;
     case WM_ACTIVATEAPP: glwindow.OnACTIVATEAPP(hWnd, wParam, lParam); return 0;
     case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;  // frames draw the window
     case WM_CLOSE: Quit(); return 0;

@@ -782,8 +782,9 @@ TEST_F(Shell, WindowMessagesReachTheWindowLayer) {
     bool active;
   } cases[] = {
       {"WM_MOVE", WM_MOVE, 0, MAKELPARAM(123, 45), 0, {}, 123, 45, true},
-      {"WM_ACTIVATE inactive", WM_ACTIVATE, WA_INACTIVE, 0, 0, {}, 123, 45, false},
-      {"WM_ACTIVATE active", WM_ACTIVATE, WA_ACTIVE, 0, 0, {"SetFocus"}, 123, 45, true},
+      // The screen saver is let go, then held off again.
+      {"WM_ACTIVATE inactive", WM_ACTIVATE, WA_INACTIVE, 0, 0, {"KeepDisplayOn"}, 123, 45, false},
+      {"WM_ACTIVATE active", WM_ACTIVATE, WA_ACTIVE, 0, 0, {"SetFocus", "KeepDisplayOn"}, 123, 45, true},
       {"WM_ACTIVATEAPP 0", WM_ACTIVATEAPP, 0, 0, 0, {"ShowWindow", "ChangeDisplaySettings"}, 123, 45, false},
       {"WM_ACTIVATEAPP 1", WM_ACTIVATEAPP, 1, 0, 0,
        {"ChangeDisplaySettings", "SetWindowLong", "SetWindowLong"}, 123, 45, true},
@@ -948,15 +949,28 @@ TEST_F(Startup, TheFilesValuesReachTheWindowTheEngineAndTheMenuAsTheyStand) {
   }
 }
 
-// The screen saver is held off only while the zoom runs in the active window: the run is
-// paused, sent to the background and given the menu, and comes back after each.
-TEST_F(Startup, TheScreenSaverIsHeldOffOnlyWhileTheZoomRuns) {
+// The screen saver is held off while the window is the active one: paused, with the menu
+// open, or running. Sent to the background or minimised, the window lets it go, and takes
+// it again when it comes back.
+TEST_F(Startup, TheScreenSaverIsHeldOffWhileTheWindowIsActive) {
   std::vector<bool> states;
   fake::SetDisplayRequiredHook([&states](bool required) {
     states.push_back(required);
-    // Every let-go but the last brings the zoom back, as the user would.
-    if (states.size() == 2) fake::TypeChar('p');
-    if (states.size() == 4) fake::Activate();
+    if (states.size() == 2) fake::Activate();  // back from the background
+  });
+  int waits = 0;
+  fake::SetIdleHook([this, &waits] {
+    ++waits;
+    if (waits == 1) {
+      EXPECT_TRUE(fake::DisplayRequired()) << "while paused";
+      fake::RightClick(100, 100);  // the menu, dismissed, then the pause ended
+      fake::TypeChar('p');
+    } else if (waits == 2) {
+      EXPECT_FALSE(fake::DisplayRequired()) << "while minimised";
+      ShowWindow(glwindow.hWnd, SW_RESTORE);
+    } else {
+      fake::CloseWindow();
+    }
   });
   fake::SetSleepHook([this](DWORD) {
     fake::SetCounter(fake::Counter() + 20000);
@@ -966,12 +980,16 @@ TEST_F(Startup, TheScreenSaverIsHeldOffOnlyWhileTheZoomRuns) {
       fake::TypeChar('p');
     }
     if (sleeps == 100) fake::Deactivate();
-    if (sleeps == 150) fake::RightClick(100, 100);  // the menu, dismissed
+    if (sleeps == 150) {
+      fake::SetPopupMenuAnswer(CMD_MINIMIZE);
+      fake::RightClick(100, 100);
+    }
     if (sleeps == 200) fake::CloseWindow();
   });
   EXPECT_EQ(RunZoomscape(), 0);
-  const std::vector<bool> expected = {true,  false /* paused */,   true, false /* background */,
-                                      true,  false /* menu open */, true, false /* run over */};
+  EXPECT_EQ(waits, 2);
+  const std::vector<bool> expected = {true, false /* background */, true, false /* minimised */,
+                                      true, false /* run over */};
   EXPECT_EQ(states, expected);
   EXPECT_FALSE(fake::DisplayRequired());
 }
@@ -1122,6 +1140,29 @@ TEST_F(Startup, OptionsOverrideTheFileForTheRunAndSaveWritesWhatIsInForce) {
             "FullScreen   NO \n"
             "DoubleBuffer YES \n"
             "Menu         NO \n");
+}
+
+// The log's statistics are the engine's two lines and a blank line; --frame-times adds the
+// times between presents after them.
+TEST_F(Startup, TheFrameTimesFollowTheStatisticsOnlyWithTheirOption) {
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "--frame-times" : "no option");
+    TearDown();
+    SetUp();
+    sleeps = 0;
+    CloseAfterSleeps(3000);
+    StartOptions options;
+    options.noGuide = true;
+    options.frameTimes = asked;
+    EXPECT_EQ(RunZoomscape(options), 0);
+    const std::string log = ReadFile(folder.path / "zoomscape.log");
+    const size_t block = log.find("Zoomer: pix 768x512 \n");
+    ASSERT_NE(block, std::string::npos) << log;
+    const size_t blank = log.find("\n\n", block);
+    ASSERT_NE(blank, std::string::npos) << log;
+    const std::string after = log.substr(blank + 2);
+    EXPECT_EQ(after.rfind("  presents: ", 0) == 0, asked) << log.substr(block);
+  }
 }
 
 TEST_F(Startup, NoLogWritesNoFile) {

@@ -153,6 +153,9 @@ void SetSleepHook(std::function<void(DWORD)> hook);
 void SetWaitLateness(LONGLONG ticks);
 // ... or, when a hook is set, calls it instead (with the due count).
 void SetWaitHook(std::function<void(LONGLONG)> hook);
+// WaitMessage with nothing waiting calls this hook, which may post or queue messages, until
+// something is waiting; without one it returns at once (default: none).
+void SetIdleHook(std::function<void()> hook);
 // The time stamp of the messages queued from now on (milliseconds).
 void SetTickCount(DWORD milliseconds);
 

@@ -22,6 +22,7 @@ void SetSleepHook(std::function<void(DWORD)> hook) { State().sleepHook = std::mo
 void SetWaitLateness(LONGLONG ticks) { State().waitLateness = ticks; }
 void SetWaitHook(std::function<void(LONGLONG)> hook) { State().waitHook = std::move(hook); }
 void SetTickCount(DWORD milliseconds) { State().tickCount = milliseconds; }
+void SetIdleHook(std::function<void()> hook) { State().idleHook = std::move(hook); }
 
 const std::vector<MessageBoxCall>& MessageBoxes() { return State().boxes; }
 void SetMessageBoxHook(std::function<void(const MessageBoxCall&)> hook) { State().boxHook = std::move(hook); }

@@ -29,6 +29,7 @@ struct FakeState {
   // cursor
   POINT cursor{0, 0};
   bool cursorImmovable = false;
+  std::function<void()> idleHook;
   // timer
   LONGLONG frequency = 10000000;
   LONGLONG counter = 0;

@@ -19,7 +19,11 @@ class FakeWindowSystem : public core::WindowSystem {
     return RECT{0, 0, 0, 0};
   }
   // Nothing arrives from outside: the queue holds all there is.
-  bool Pump(bool /*wait*/) override { return false; }
+  bool Pump(bool wait) override {
+    if (!wait || !State().idleHook) return false;
+    State().idleHook();
+    return true;
+  }
 };
 
 SYSTEM_INFO DefaultSystemInfo() {

@@ -165,7 +165,7 @@ screen_saver() {
   xdotool mousemove $((zs_ox + 320)) $((zs_oy + 240))
   saver_after_idle off "zooming in the active window"
   xdotool key --window "$window" p
-  saver_after_idle on "paused"
+  saver_after_idle off "paused in the active window"
   xdotool key --window "$window" p
   saver_after_idle off "going on after the pause"
   xdotool windowminimize "$window"
