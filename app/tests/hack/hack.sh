@@ -77,9 +77,13 @@ case $scenario in
     read -r id <&"${HOST[0]}"
     before=$(geometry "$id")
     windows_before=$(windows_now)
+    xdotool mousemove 3 3
     start_hack -window-id "$id" -seed 11 -speed 3
     spread=$(wait_for_zoom 20 "$id")
     check "the window shows the zoom within 20 s (grey spread $spread)" test "$spread" -ge 12
+    # The hack steers by itself: the first cycles do not take the pointer to the centre.
+    pointer_now=$(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')
+    check "the pointer is left where it was (at $pointer_now)" test "$pointer_now" = "3 3"
     first=$(digest "$id"); sleep 1; second=$(digest "$id")
     check "the picture changes" test "$first" != "$second"
     check "the window keeps its place, size and mapping ($(geometry "$id"), was $before)" test "$(geometry "$id")" = "$before"
