@@ -146,8 +146,9 @@ close_box_while_window() {  # the box comes while the window it belongs to is st
 
 log_killed() {
   start_with_window
-  sleep 2
-  # A detail change writes the first engine's statistics: lines logged in mid-run.
+  # A detail change writes the first engine's statistics, lines logged in mid-run, once
+  # it has run a cycle: 134 frames at 60 Hz, longer on a loaded machine.
+  sleep 6
   zs_menu_command 82
   sleep 2
   check "the program is still running before the kill" zs_alive
