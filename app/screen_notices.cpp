@@ -58,11 +58,8 @@ bool RedrawStillFrameForNotice() {
   if (!shownAtAll || !HasCurrentContext() || !zoomer.Built() || !zoomer.FrameShown()) return false;
   if (!notices.Showing(NowSeconds()) && !lastDrawnWithNotice) return false;
   if (glwindow.width <= 0 || glwindow.height <= 0) return false;
-  glViewport(0, 0, glwindow.width, glwindow.height);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  // As the frames are drawn, scaled to fill a window wider than the picture shows.
+  SetFrameView(glwindow.width, glwindow.height);
   glEnable(GL_TEXTURE_2D);
   // The plane still has the corners of the last frame drawn.
   zoomer.plane.Draw();
