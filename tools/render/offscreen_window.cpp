@@ -37,10 +37,21 @@ bool OffscreenWindow::Open(int width, int height, std::string* error) {
     *error = std::string("no off-screen OpenGL context: ") + (hWnd ? failure : "no window");
     return false;
   }
+  opened = this;
   return true;
 }
 
+bool OffscreenWindow::CloseRequested() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) closeRequested = true;
+    else DispatchMessage(&msg);
+  }
+  return closeRequested;
+}
+
 void OffscreenWindow::Close() {
+  if (opened == this) opened = nullptr;
   if (context != nullptr) {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(context);
@@ -57,6 +68,11 @@ void OffscreenWindow::Close() {
 LRESULT CALLBACK OffscreenWindow::Procedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
   if (message == WM_CREATE && opening != nullptr) opening->MakeContext(window);
+  // The window stays, with its context: the render ends at the next whole frame instead.
+  if (message == WM_CLOSE) {
+    if (opened != nullptr) opened->closeRequested = true;
+    return 0;
+  }
   return DefWindowProc(window, message, wParam, lParam);
 }
 

@@ -18,6 +18,9 @@ class OffscreenWindow {
   bool Open(int width, int height, std::string* error);
   // The engine's textures must be gone before this: they belong to the context.
   void Close();
+  // Whether the run has been asked to end (SIGINT, SIGTERM or SIGHUP: the platform asks
+  // every window to close). Reads the waiting messages; true from the first request on.
+  bool CloseRequested();
 
   // Threads of Mesa's software rasteriser, set before Open: 0 keeps what LP_NUM_THREADS
   // says, or one per processor when it is unset.
@@ -32,6 +35,8 @@ class OffscreenWindow {
   void MakeContext(HWND window);
 
   static inline OffscreenWindow* opening = nullptr;
+  static inline OffscreenWindow* opened = nullptr;  // the one open window, told of its close
+  bool closeRequested = false;
   HGLRC context = nullptr;
   const char* failure = "";
   bool registered = false;

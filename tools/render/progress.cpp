@@ -42,10 +42,23 @@ void Progress::Update(int done, Clock::time_point now) {
   shownOnce = true;
   shown = now;
   const double seconds = std::chrono::duration<double>(now - start).count();
-  const std::string line = "zoomscape-render: " + Line(done, total, seconds);
+  Show("zoomscape-render: " + Line(done, total, seconds));
+  if (done == total) std::fputc('\n', out);
+}
+
+void Progress::Stopped(int done, Clock::time_point now) {
+  if (quiet) return;
+  const double seconds = std::chrono::duration<double>(now - start).count();
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%.1f fps", seconds > 0 ? done / seconds : 0.0);
+  Show("zoomscape-render: " + std::to_string(done) + "/" + std::to_string(total) + " frames, " + rate +
+       ", stopped");
+  std::fputc('\n', out);
+}
+
+void Progress::Show(const std::string& line) {
   // A shorter line than the one before is padded, so that none of the old one stays.
   const size_t pad = shownLength > line.size() ? shownLength - line.size() : 0;
   std::fprintf(out, "\r%s%*s", line.c_str(), static_cast<int>(pad), "");
   shownLength = line.size();
-  if (done == total) std::fputc('\n', out);
 }

@@ -18,11 +18,18 @@ class Progress {
   void Update(int done) { Update(done, Clock::now()); }
   void Update(int done, Clock::time_point now);
 
+  // The run was asked to end after `done` frames: the line shows them, says "stopped" where
+  // the time left stood, and is ended.
+  void Stopped(int done) { Stopped(done, Clock::now()); }
+  void Stopped(int done, Clock::time_point now);
+
   // The words of the line after `seconds` since the start: "1200/3600 frames, 41.3 fps,
   // 58 s left".
   static std::string Line(int done, int total, double seconds);
 
  private:
+  void Show(const std::string& line);
+
   bool quiet;
   int total;
   FILE* out;

@@ -80,7 +80,7 @@ Stretch PlanStretch(const Flight& flight, const ReplayOptions& options) {
 // Draws one segment's part of the stretch; false with *error, or with `differs` set.
 class SegmentPlay {
  public:
-  SegmentPlay(const OffscreenWindow& window, int width, int height, FrameSink& sink,
+  SegmentPlay(OffscreenWindow& window, int width, int height, FrameSink& sink,
               Progress& progress, int& written)
       : window(window), width(width), height(height), sink(sink), progress(progress),
         written(written) {}
@@ -116,7 +116,7 @@ class SegmentPlay {
     FlightPlayer player;
     player.Start(zoomer.get(), &segment);
     while (!player.Finished() && !player.Differs() && !failed &&
-           firstCycle + zoomer->cycles <= to) {
+           firstCycle + zoomer->cycles <= to && !(stopped = window.CloseRequested())) {
       player.ApplyDue();
       zoomer->Frame();
     }
@@ -125,14 +125,16 @@ class SegmentPlay {
     player.Stop();
     zoomer->window.presented = nullptr;
     zoomer->Destroy();
-    return !failed && !differs;
+    return !failed && !differs && !stopped;
   }
 
   bool differs = false;
+  // Asked to end between two frames (a signal): what is written so far is whole.
+  bool stopped = false;
   uint32_t differingCycle = 0;
 
  private:
-  const OffscreenWindow& window;
+  OffscreenWindow& window;
   const int width;
   const int height;
   FrameSink& sink;
@@ -171,6 +173,11 @@ int RunReplayMode(const ReplayOptions& options) {
     const uint32_t first = stretch.firstCycle[i];
     if (first > stretch.to) break;
     if (play.Play(flight.segments[i], first, stretch.from, stretch.to, &error)) continue;
+    if (play.stopped) {
+      if (!sink.Close(&error)) return Fail(error);
+      progress.Stopped(written);
+      return 1;  // the process then ends by the signal that asked for the end
+    }
     // The progress line is left unfinished: the reason goes on a line of its own.
     if (!options.quiet && written > 0) std::fputc('\n', stderr);
     if (!play.differs) return Fail(error);

@@ -117,7 +117,10 @@ int RunZoomMode(const ZoomModeOptions& options) {
     ++written;
     progress.Update(written);
   };
-  while (written < options.frames && !failed) {
+  // A request to end (Ctrl-C, a batch system's SIGTERM) stops the run between two frames:
+  // what is written so far is whole, and the process then ends by that signal.
+  bool stopped = false;
+  while (written < options.frames && !failed && !(stopped = window.CloseRequested())) {
     if (zoomer->stripRow == 0) SteerCycle(options, path, &autopilot, zoomer.get());
     zoomer->Frame();
   }
@@ -125,5 +128,9 @@ int RunZoomMode(const ZoomModeOptions& options) {
   zoomer->window.autopilot = nullptr;
   zoomer->Destroy();
   if (failed || !sink.Close(&error)) return Fail(error);
+  if (stopped) {
+    progress.Stopped(written);
+    return 1;
+  }
   return 0;
 }

@@ -1,5 +1,5 @@
-// The renderer's progress line: its words, how often it is rewritten, and that --quiet
-// silences it. Fed its clock, written to a memory stream.
+// The renderer's progress line: its words, how often it is rewritten, its end when a run is
+// stopped, and that --quiet silences it. Fed its clock, written to a memory stream.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -69,6 +69,25 @@ TEST(ProgressLine, RewrittenAtMostFourTimesASecondAndAlwaysAtTheEnd) {
   Captured quiet;
   Progress silent(true, 10, quiet.stream, start);
   for (int done = 1; done <= 10; ++done) silent.Update(done, start + seconds(done));
+  EXPECT_EQ(quiet.Text(), "");
+}
+
+// Stopped by a request to end: the frames done, the rate, "stopped" where the time left
+// stood, padded over the longer line before and ended; nothing when quiet.
+TEST(ProgressLine, AStoppedRunSaysWhereItStopped) {
+  Captured out;
+  ASSERT_NE(out.stream, nullptr);
+  const Progress::Clock::time_point start{};
+  Progress progress(false, 3000, out.stream, start);
+  progress.Update(100, start + seconds(10));
+  progress.Stopped(104, start + milliseconds(10400));
+  EXPECT_EQ(out.Text(),
+            "\rzoomscape-render: 100/3000 frames, 10.0 fps, 4 min 50 s left"
+            "\rzoomscape-render: 104/3000 frames, 10.0 fps, stopped        \n");
+
+  Captured quiet;
+  Progress silent(true, 10, quiet.stream, start);
+  silent.Stopped(3, start + seconds(1));
   EXPECT_EQ(quiet.Text(), "");
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
+#include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 #include <algorithm>
@@ -304,6 +306,136 @@ TEST_F(RenderReplayTest, RefusalsNameTheirReason) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   }
   EXPECT_FALSE(fs::exists(dir / "o.y4m")) << "nothing is written for a refused replay";
+}
+
+// ---- a render asked to end by a signal ----
+
+// A renderer run in `dir` that gets `signal` once its outputs hold three frames. The
+// process must end by that signal (a shell reports 128 + it), and what it wrote must be
+// whole frames; the stream's frame count and the files are checked by the caller.
+struct Stopped {
+  bool signalled = false;
+  int endedBy = 0;
+  std::string err;
+};
+
+class RenderStopTest : public RenderReplayTest {
+ protected:
+  static constexpr int kWidth = 320, kHeight = 240;
+  static constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 3 / 2;
+
+  size_t StreamFrames() const {
+    std::error_code code;
+    const auto size = fs::file_size(dir / "out.y4m", code);
+    const std::string header = Header("out.y4m") + "\n";
+    return code || size < header.size() ? 0 : (size - header.size()) / (6 + kFrameBytes);
+  }
+
+  Stopped StopBy(int signal, const std::vector<std::string>& arguments) {
+    const fs::path err = dir / "stderr.txt";
+    fs::remove_all(dir / "frames");
+    fs::remove(dir / "out.y4m");
+    const pid_t child = fork();
+    if (child == 0) {
+      // As a terminal or a batch system starts it: the three signals at their defaults.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
+      if (chdir(dir.c_str()) != 0) _exit(120);
+      std::freopen("/dev/null", "w", stdout);
+      std::freopen(err.c_str(), "w", stderr);
+      std::vector<char*> argv{const_cast<char*>(ZOOMSCAPE_RENDER)};
+      for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(ZOOMSCAPE_RENDER, argv.data());
+      _exit(121);
+    }
+    Stopped run;
+    for (int i = 0; i < 6000 && StreamFrames() < 3; ++i) usleep(10000);
+    EXPECT_GE(StreamFrames(), 3u) << "no frames within a minute";
+    kill(child, signal);
+    int status = 0;
+    pid_t ended = 0;
+    // A render that goes on after the first signal is ended for good after a minute.
+    for (int i = 0; i < 6000 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(10000);
+    if (ended == 0) {
+      ADD_FAILURE() << "still running a minute after signal " << signal;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+    }
+    run.signalled = WIFSIGNALED(status);
+    run.endedBy = WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
+    run.err = Slurp(err);
+    return run;
+  }
+
+  // The stream holds whole frames only, and the PNG files are the same frames, each whole.
+  void ExpectWholeFrames(size_t frames, const std::string& why) {
+    const std::string stream = Slurp(dir / "out.y4m");
+    const size_t header = stream.find('\n') + 1;
+    EXPECT_EQ(stream.size(), header + frames * (6 + kFrameBytes)) << why << ": the stream ends inside a frame";
+    for (size_t f = 0; f < frames; ++f) {
+      ASSERT_EQ(stream.compare(header + f * (6 + kFrameBytes), 6, "FRAME\n"), 0) << why << ": frame " << f;
+    }
+    size_t files = 0;
+    std::error_code code;
+    for (const auto& entry : fs::directory_iterator(dir / "frames", code)) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, frames) << why << ": one PNG file a frame, and no other file";
+    for (size_t f = 0; f < frames; ++f) {
+      char name[48];
+      std::snprintf(name, sizeof name, "frames/frame-%05zu.png", f);
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / name).c_str())) << why << ": " << name;
+      image.format = PNG_FORMAT_RGB;
+      std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+      EXPECT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << why << ": " << name << " is cut";
+      png_image_free(&image);
+    }
+  }
+
+  // The progress line's last state: where the render stopped, of how many frames.
+  void ExpectStoppedLine(const std::string& err, size_t frames, const std::string& why) {
+    const std::string last = err.substr(err.rfind('\r') + 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(last, m, std::regex(R"(zoomscape-render: (\d+)/(\d+) frames, [0-9.]+ fps, stopped *\n)")))
+        << why << ": " << last;
+    EXPECT_EQ(std::stoul(m[1]), frames) << why;
+    EXPECT_LT(std::stoul(m[1]), std::stoul(m[2])) << why << ": stopped before the end";
+  }
+};
+
+TEST_F(RenderStopTest, AZoomStopsAfterAWholeFrameAtTheFirstSignal) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string why = strsignal(signal);
+    const Stopped run = StopBy(signal, {"--frames", "100000", "--seed", "3", "--window", "320x240", "--y4m",
+                                        "out.y4m", "--frames-dir", "frames", "--threads", "2"});
+    EXPECT_TRUE(run.signalled) << why << ": ended with status " << -run.endedBy << "\n" << run.err;
+    EXPECT_EQ(run.endedBy, signal) << why;
+    const size_t frames = StreamFrames();
+    ExpectWholeFrames(frames, why);
+    ExpectStoppedLine(run.err, frames, why);
+  }
+}
+
+TEST_F(RenderStopTest, AReplayStopsAfterAWholeFrameAtTheFirstSignal) {
+  // A long flight at the slowest speed: far more frames than render before the signal.
+  Segment long_flight{21, 768, 512, "window 320x240 speed 1 steer curved filter nearest", 0, {}, {}};
+  for (int c = 0; c < 60; ++c) long_flight.foci.push_back({100 + 3 * c, 60 + 2 * c});
+  Write("long.flight", FlightText({long_flight}));
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    const std::string why = strsignal(signal);
+    const Stopped run = StopBy(signal, {"--replay", "long.flight", "--y4m", "out.y4m", "--frames-dir", "frames"});
+    EXPECT_TRUE(run.signalled) << why << ": ended with status " << -run.endedBy << "\n" << run.err;
+    EXPECT_EQ(run.endedBy, signal) << why;
+    const size_t frames = StreamFrames();
+    ExpectWholeFrames(frames, why);
+    ExpectStoppedLine(run.err, frames, why);
+  }
 }
 
 // ---- the replay options in the same words in the help and the manual page ----
