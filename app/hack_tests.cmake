@@ -10,7 +10,7 @@ function(zoomscape_hack_tests)
   add_executable(zoomscape_test_host_window ${CMAKE_CURRENT_SOURCE_DIR}/tests/hack/host_window.cpp)
   target_link_libraries(zoomscape_test_host_window PRIVATE PkgConfig::HACK_X11)
   set(hack_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/hack)
-  foreach(scenario window-id root)
+  foreach(scenario window-id root window-gone root-ended-at-start)
     add_test(NAME zoomscape_hack_${scenario}
              COMMAND ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${hack_dir}/hack.sh
                      $<TARGET_FILE:zoomscape> $<TARGET_FILE:zoomscape_test_host_window> ${scenario})

@@ -65,6 +65,9 @@ void ShowKeys();
 // picture goes on) and back; from a fullscreen mode back to the window.
 void ToggleDesktopFullScreen();
 
+// A failure the user must hear of: a modal box, owned by `owner`; in a screen-saver hack
+// one line on standard error instead, and nothing when the hack is already being ended.
+void ShowFailure(HWND owner, const char* text, const char* caption);
 // Applies XRes, FullScreen and DoubleBuffer to the window; false after its failure box.
 bool SetDisplayMode(const Settings& s);
 // Builds the zoom engine for the current window and the detail level and hands it the

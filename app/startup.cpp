@@ -54,14 +54,16 @@ int builtForHeight = 0;
 bool hackMode = false;
 unsigned long hostWindow = 0;
 
-// A failure: a box for the user at the desktop; on the screen saver's screen nobody may
-// answer one, so the line goes to standard error, where the screen saver reports it.
-void ShowFailure(HWND owner, const char* text, const char* caption) {
-  if (hackMode) {
-    std::fprintf(stderr, "zoomscape: %s\n", text);
-    return;
-  }
-  MessageBox(owner, text, caption, MB_OK);
+// A hack wrote a failure line: it then ends with status 1. A hack that fails only because
+// it is being ended (the screen saver's SIGTERM, its window destroyed) ends with 0.
+bool hackFailureShown = false;
+
+// Whether the end of the run has already been asked for: a close or the quit message
+// waiting, as the platform posts them for a request to end and for a foreign window gone.
+bool EndAlreadyAsked() {
+  MSG msg;
+  return PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) ||
+         PeekMessage(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE);
 }
 Autopilot autopilot;
 
@@ -202,6 +204,19 @@ int MessageLoop() {
 
 }  // namespace
 
+void ShowFailure(HWND owner, const char* text, const char* caption) {
+  if (hackMode) {
+    // On the screen saver's screen nobody may answer a box: the line goes to standard
+    // error, where the screen saver reports it. What fails while the hack is being ended
+    // (its window gone in the middle of the start, say) is no failure of its own.
+    if (EndAlreadyAsked()) return;
+    std::fprintf(stderr, "zoomscape: %s\n", text);
+    hackFailureShown = true;
+    return;
+  }
+  MessageBox(owner, text, caption, MB_OK);
+}
+
 void ResetRunState() {
   settings = Settings{};
   clickPoint = POINT{0, 0};
@@ -215,6 +230,7 @@ void ResetRunState() {
   autopilot = Autopilot{};
   replay.Clear();
   runFailed = false;
+  hackFailureShown = false;
   screenSaverHeld = false;  // the desktop's own state at start
 }
 
@@ -516,6 +532,7 @@ int RunZoomscape(const StartOptions& options) {
   zoomer.console = &console;
   zoomer.frameTimes = options.frameTimes;
   // Without packed pixels the OpenGL set-up shows its box and then ends the run.
+  showMissingExtension = ShowFailure;
   quitAfterMissingExtension = QuitAfterFailure;
 
   if (!options.noGuide) ShowHelp();
@@ -542,5 +559,6 @@ int RunZoomscape(const StartOptions& options) {
   if (options.desktopFullScreen && glwindow.hWnd != nullptr) glwindow.DesktopFullScreen();
   if (!CreateZoomer(settings)) QuitAfterFailure();
   const int code = MessageLoop();
+  if (hackMode) return hackFailureShown ? 1 : code;
   return runFailed ? 1 : code;
 }

@@ -60,7 +60,7 @@ POINT PressPoint(LPARAM lParam) {
 
 void OnCreateMessage(HWND hWnd, WPARAM wParam, LPARAM lParam) {
   if (glwindow.OnCREATE(hWnd, wParam, lParam) == 0) {
-    MessageBox(nullptr, RecordText(), "GLwindow", MB_OK);
+    ShowFailure(nullptr, RecordText(), "GLwindow");
     // The engine's build that follows finds no context and ends the run as failed.
     PostQuitMessage(0);
   }

@@ -9,6 +9,7 @@
 
 PFNWGLSWAPINTERVALEXTPROC wglSwapIntervalEXT = nullptr;
 PFNWGLGETSWAPINTERVALEXTPROC wglGetSwapIntervalEXT = nullptr;
+void (*showMissingExtension)(HWND, const char*, const char*) = nullptr;
 void (*quitAfterMissingExtension)() = nullptr;
 
 namespace {
@@ -72,7 +73,12 @@ bool InitGLState(HWND boxOwner) {
   NeutralPixelTransfer();
   FindSwapControl();
   if (!GLwindow::IsExtensionSupported("GL_EXT_packed_pixels")) {
-    MessageBox(boxOwner, "GL_EXT_packed_pixels not supported", "Zoomscape Error", MB_OK);
+    const char* text = "GL_EXT_packed_pixels not supported";
+    if (showMissingExtension) {
+      showMissingExtension(boxOwner, text, "Zoomscape Error");
+    } else {
+      MessageBox(boxOwner, text, "Zoomscape Error", MB_OK);
+    }
     if (quitAfterMissingExtension) quitAfterMissingExtension();
   }
   return true;

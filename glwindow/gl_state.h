@@ -10,6 +10,9 @@
 extern PFNWGLSWAPINTERVALEXTPROC wglSwapIntervalEXT;
 extern PFNWGLGETSWAPINTERVALEXTPROC wglGetSwapIntervalEXT;
 
+// How InitGLState shows its box about a missing GL_EXT_packed_pixels: the program's own
+// way of showing a failure. Null (the default): a modal box.
+extern void (*showMissingExtension)(HWND owner, const char* text, const char* caption);
 // What InitGLState runs after its box about a missing GL_EXT_packed_pixels has been
 // closed: the program's own quit routine. Null (the default) runs nothing.
 extern void (*quitAfterMissingExtension)();

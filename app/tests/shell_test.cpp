@@ -1073,6 +1073,53 @@ TEST_F(Startup, EveryFailedStartShowsItsBoxOnlyAndEndsWithStatusOne) {
   }
 }
 
+// A screen-saver hack never waits on a box nobody can answer: each failure is one line on
+// standard error and status 1; a failure while the hack is already being ended (the screen
+// saver's SIGTERM, the window destroyed as the hack starts) is no failure: no line, status 0.
+TEST_F(Startup, AHackShowsNoBoxEverAndWhatFailsWhileItIsEndedIsNoFailure) {
+  struct Case {
+    const char* what;
+    void (*fault)();
+    bool endAsked;
+    const char* line;  // on standard error; "" for none
+    int status;
+  };
+  const Case cases[] = {
+      {"no such window", [] { fake::SetLendsForeignHost(false); }, false,
+       "zoomscape: GLwindow::Hosted() error GENERIC: the window to draw into is not there\n", 1},
+      {"no pixel format", [] { fake::SetSetPixelFormatFails(true); }, false,
+       "zoomscape: GLwindow::OnCREATE() error GENERIC: GLwindow::Set_PixelFormat() error GENERIC: "
+       "SetPixelFormat() failed\n", 1},
+      {"no OpenGL context", [] { fake::SetCreateContextFails(true); }, false,
+       "zoomscape: GLwindow::OnCREATE() error GENERIC: wglCreateContext() failure\n", 1},
+      {"no window", [] { fake::SetCreateWindowFails(true); }, false,
+       "zoomscape: GLwindow::Hosted() error GENERIC: GLwindow::Create() error GENERIC: CreateWindowEx() failed\n", 1},
+      {"no pixel format, the end asked", [] { fake::SetSetPixelFormatFails(true); }, true, "", 0},
+      {"no window, the end asked", [] { fake::SetCreateWindowFails(true); }, true, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    fake::SetLendsForeignHost(true);
+    c.fault();
+    StartOptions options;
+    options.hack = true;
+    options.noGuide = true;
+    options.noLog = true;
+    options.hostWindow = 0x200001;
+    // As the platform posts it for a request to end that comes before any window.
+    if (c.endAsked) PostQuitMessage(0);
+    testing::internal::CaptureStderr();
+    const int status = RunZoomscape(options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(err, c.line);
+    EXPECT_EQ(Captions(), std::vector<std::string>{});
+    EXPECT_EQ(fake::LiveWindows(), 0);
+  }
+}
+
 TEST_F(Startup, ARebuildThatFailsMidRunEndsWithStatusOne) {
   // A while into the run, fullscreen at a mode the display refuses.
   fake::SetSleepHook([this](DWORD) {

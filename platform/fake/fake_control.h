@@ -87,6 +87,8 @@ void SetDisplayRequiredHook(std::function<void(bool)> hook);
 void SetRegisterClassFails(bool fails);
 // CreateWindowEx fails before WM_CREATE (answers null, no messages).
 void SetCreateWindowFails(bool fails);
+// SetForeignHost finds the window it is given (default: it finds none).
+void SetLendsForeignHost(bool lends);
 // Frame added by AdjustWindowRect around the client area of WS_CAPTION / WS_THICKFRAME
 // styles: left, top, right, bottom. Default 8, 31, 8, 8; WS_POPUP has none.
 void SetFrame(int left, int top, int right, int bottom);

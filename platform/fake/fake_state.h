@@ -25,6 +25,7 @@ struct FakeState {
   // windows
   bool registerFails = false;
   bool createFails = false;
+  bool lendsForeignHost = false;
   RECT frame{8, 31, 8, 8};
   // cursor
   POINT cursor{0, 0};

@@ -14,6 +14,7 @@ class FakeWindowSystem : public core::WindowSystem {
   void Note(const char* name, const std::string& args) override { fake::Note(name, args); }
   bool CanRegisterClass() override { return !State().registerFails; }
   bool CanCreateWindow() override { return !State().createFails; }
+  bool ForeignHost(unsigned long /*id*/) override { return State().lendsForeignHost; }
   RECT Frame(DWORD style, DWORD /*exStyle*/) override {
     if (style & (WS_CAPTION | WS_THICKFRAME)) return State().frame;
     return RECT{0, 0, 0, 0};
@@ -109,6 +110,7 @@ void ClearCalls() { State().calls.clear(); }
 
 void SetRegisterClassFails(bool fails) { State().registerFails = fails; }
 void SetCreateWindowFails(bool fails) { State().createFails = fails; }
+void SetLendsForeignHost(bool lends) { State().lendsForeignHost = lends; }
 void SetFrame(int left, int top, int right, int bottom) { State().frame = RECT{left, top, right, bottom}; }
 
 HWND CurrentWindow() {

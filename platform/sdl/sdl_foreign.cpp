@@ -40,13 +40,20 @@ SDL_Window* AdoptForeign(HWND hWnd, bool opengl) {
   const uintptr_t id = *State().foreignHost;
   SDL_Window* window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(id));
   if (window == nullptr) {
-    std::fprintf(stderr, "no window: the window 0x%lx cannot be drawn into: %s\n",
-                 static_cast<unsigned long>(id), SDL_GetError());
+    if (ForeignHostThere()) {
+      std::fprintf(stderr, "no window: the window 0x%lx cannot be drawn into: %s\n",
+                   static_cast<unsigned long>(id), SDL_GetError());
+    }
     return nullptr;
   }
   core::SystemMoved(hWnd, 0, 0);
   core::SystemResized(hWnd, hostWidth, hostHeight);
   return window;
+}
+
+bool ForeignHostThere() {
+  FollowForeign();
+  return State().foreignHost.has_value();
 }
 
 void FollowForeign() {
@@ -57,7 +64,9 @@ void FollowForeign() {
   PollForeignWindow(&width, &height, &gone);
   if (gone) {
     // Nothing may be drawn into it any more; the windows close as if their owner said so.
+    // Gone before a window could be made on it, the run has nothing left: it is to end.
     s.foreignHost.reset();
+    if (core::Windows().empty()) PostQuitMessage(0);
     for (HWND w : core::Windows()) {
       if (NativeWindow* native = Native(w); native != nullptr && native->foreign) {
         native->foreignGone = true;

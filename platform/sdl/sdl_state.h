@@ -69,8 +69,12 @@ void DestroyNative(HWND hWnd);
 bool SetForeignHostWindow(unsigned long id);
 // Realises a window on the foreign host window instead of a new one.
 SDL_Window* AdoptForeign(HWND hWnd, bool opengl);
-// Follows the foreign host's size and, once it is gone, asks every window to close.
+// Follows the foreign host's size and, once it is gone, asks every window to close (with
+// no window yet, the quit message is posted).
 void FollowForeign();
+// Whether the foreign host is still there, after what its owner did so far: a failure on a
+// window its owner has just destroyed is no failure to report.
+bool ForeignHostThere();
 // Puts a window in or out of fullscreen as its style and the display mode in force say.
 void ApplyFullscreen(HWND hWnd);
 // Turns one SDL event into messages.

@@ -227,7 +227,7 @@ bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
-      std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
+      if (!foreign || ForeignHostThere()) std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
       SDL_DestroyWindow(window);  // of a foreign window, only SDL's record of it goes
       return false;
     }

@@ -2,6 +2,9 @@
 # Zoomscape as a screen-saver hack on a private X server (platform/tests/with_xvfb.sh):
 #   hack.sh <zoomscape> <host_window> window-id   drawn into a window this test makes
 #   hack.sh <zoomscape> <host_window> root        -root without XSCREENSAVER_WINDOW
+#   hack.sh <zoomscape> <host_window> window-gone  the window destroyed while the hack starts
+#   hack.sh <zoomscape> <host_window> root-ended-at-start  SIGTERM while a -root hack starts
+# ZS_HACK_ROUNDS sets the rounds of the last two (16).
 # It draws a zoom that is neither black nor flat and changes, leaves the window as it
 # found it (size, place, mapped), follows its size, acts on no key, writes no file, ends
 # within a second of SIGTERM with status 0 and nothing left, and ends quietly when the
@@ -142,6 +145,67 @@ case $scenario in
     check "no display: nothing on standard output" test ! -s "$run/out.txt"
     check "no display: one line on standard error ($(head -c 200 "$run/err.txt"))" \
       test "$(cat "$run/err.txt")" = "no display: SDL video could not start (DISPLAY is not set)"
+    ;;
+  window-gone)
+    # The window destroyed at moments across the start: before the program looks at it,
+    # while it makes its window and context on it, and once it draws. Never a box, never a
+    # hang: status 0 and no line, or, destroyed before the program could see it, the one
+    # line of a window that is not there and status 1.
+    rounds=${ZS_HACK_ROUNDS:-16}
+    delays=(0.03 0.07 0.1 0.12 0.14 0.17 0.2 0.3)
+    quiet=0 not_there=0
+    for round in $(seq "$rounds"); do
+      delay=${delays[$(((round - 1) % ${#delays[@]}))]}
+      coproc HOST { "$host_program" 320 240; }
+      host_pid=$HOST_PID
+      read -r id <&"${HOST[0]}"
+      start_hack -window-id "$id" -seed "$round"
+      sleep "$delay"
+      echo destroy >&"${HOST[1]}"
+      read -r _ <&"${HOST[0]}"
+      zs_finish 10
+      boxes=$(xwininfo -root -tree 2>/dev/null | grep -cE '"(GLwindow|zoomscape|zoomscape error|Zoomscape Error)"')
+      eval "exec ${HOST[1]}>&-"
+      wait "$host_pid" 2>/dev/null
+      host_pid=""
+      what="round $round, destroyed after $delay s"
+      if [ "$zs_status" = hung ]; then
+        fail "$what: still running 10 s later ($boxes box(es) on the screen)"
+        zs_kill
+        continue
+      fi
+      [ "$boxes" -eq 0 ] || fail "$what: $boxes message box(es) shown"
+      if [ "$zs_status" = 0 ] && [ ! -s "$run/err.txt" ]; then
+        quiet=$((quiet + 1))
+        [ -n "${ZS_HACK_VERBOSE:-}" ] && echo "$what: quiet, status 0"
+      elif [ "$zs_status" = 1 ] && [ "$(cat "$run/err.txt")" = "zoomscape: GLwindow::Hosted() error GENERIC: the window to draw into is not there" ]; then
+        not_there=$((not_there + 1))
+      else
+        fail "$what: status $zs_status, standard error: $(head -c 300 "$run/err.txt")"
+      fi
+    done
+    echo "$rounds rounds: $quiet ended quietly with status 0, $not_there found no window"
+    check "most rounds saw the window before it went ($quiet of $rounds)" test "$quiet" -ge $((rounds / 2))
+    no_files_and_quiet
+    ;;
+  root-ended-at-start)
+    # The screen saver ends a hack it has only just started: status 0, nothing said.
+    unset XSCREENSAVER_WINDOW
+    rounds=${ZS_HACK_ROUNDS:-16}
+    delays=(0.03 0.05 0.08 0.12 0.2 0.3 0.5 0.8)
+    for round in $(seq "$rounds"); do
+      delay=${delays[$(((round - 1) % ${#delays[@]}))]}
+      start_hack -root -seed "$round"
+      sleep "$delay"
+      kill -TERM "$zs_pid"
+      zs_finish 10
+      what="round $round, SIGTERM after $delay s"
+      [ "$zs_status" = hung ] && { fail "$what: still running 10 s later"; zs_kill; continue; }
+      [ "$zs_status" = 0 ] && [ ! -s "$run/err.txt" ] ||
+        fail "$what: status $zs_status, standard error: $(head -c 300 "$run/err.txt")"
+    done
+    [ "$failures" -eq 0 ] && pass "$rounds hacks ended by SIGTERM while they started: status 0, nothing on standard error"
+    no_files_and_quiet
     ;;
   *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
