@@ -1,11 +1,13 @@
 // Records the run's flight: a segment at every build, each cycle's focus and picture hash
 // when the engine has finished the picture, and every change with the cycle and frame it
-// took effect at. Each record is on disk as soon as it is written.
+// took effect at. Each record goes to the file at once, on a thread of its own that the zoom
+// never waits for (app/flight_queue.h).
 #include "app/flight_recorder.h"
 
 #include <algorithm>
 #include <cstdio>
 
+#include "app/flight_queue.h"
 #include "app/program.h"
 #include "diag/log.h"
 #include "flight/flight_file.h"
@@ -24,6 +26,8 @@ struct InForce {
 
 struct Recorder {
   FlightWriter writer;
+  FlightQueue file;  // the writer's lines, written on a thread of their own
+  std::string path;
   bool recording = false;
   bool inSegment = false;
   bool stopped = false;  // the main loop's frames
@@ -31,6 +35,9 @@ struct Recorder {
 };
 
 Recorder recorder;
+
+// The longest the end of a run waits for the flight's last lines to be written.
+constexpr double kFinishSeconds = 2.0;
 
 // A failure in mid-run is told once, on the console and in the log; the run goes on.
 void ReportFailure(const std::string& line) {
@@ -48,26 +55,28 @@ void Write(FlightEvent::Kind kind, int32_t a = 0, int32_t b = 0) {
   recorder.writer.Event({zoomer.cycles, zoomer.frame, kind, a, b});
 }
 
+// A failure of the file's writes, told once, when the main thread next records.
+void ReportWriteFailure() {
+  const std::string failure = recorder.file.TakeFailure();
+  if (!failure.empty()) ReportFailure("flight file " + recorder.path + " could not be written: " + failure);
+}
+
 void PictureFinished(uint32_t cycle) {
   if (!recorder.inSegment) return;
   recorder.writer.Cycle({cycle, picture.focusX, picture.focusY, PictureHash(picture)});
+  ReportWriteFailure();
 }
 
 }  // namespace
 
 bool StartFlightRecording(const std::string& path, std::string* error) {
-  std::string failure;
-  const bool opened = recorder.writer.Open(path, "zoomscape 2.0b", [&failure](const std::string& line) {
-    if (!recorder.recording) {
-      failure = line;
-    } else {
-      ReportFailure(line);
-    }
-  });
-  if (!opened) {
-    *error = failure;
+  std::string why;
+  if (!recorder.file.Open(path, &why)) {
+    *error = "flight file " + path + " cannot be opened: " + why;
     return false;
   }
+  recorder.path = path;
+  recorder.writer.Open([](const std::string& line) { recorder.file.Put(line); }, "zoomscape 2.0b");
   recorder.recording = true;
   recorder.inSegment = false;
   recorder.stopped = false;
@@ -88,6 +97,8 @@ void RecordSegment() {
   s.filter = zoomer.filter;
   s.grown = zoomer.grownCycles;
   s.pace = zoomer.pace;
+  // The first build: the run records, and the file is written from now on.
+  recorder.file.Begin();
   recorder.writer.Segment(s);
   recorder.inSegment = true;
   recorder.last = {s.speed, s.steer, s.filter, s.windowWidth, s.windowHeight};
@@ -134,6 +145,13 @@ void RecordFramesGoOn() {
 void StopFlightRecording() {
   if (!recorder.recording) return;
   recorder.writer.Close();
+  // A file that takes no more must not hold the end of the run (a SIGTERM's, say).
+  recorder.file.Finish(kFinishSeconds);
+  ReportWriteFailure();
+  if (const size_t dropped = recorder.file.Dropped(); dropped > 0) {
+    ReportFailure("flight file " + recorder.path + ": " + std::to_string(dropped) +
+                  " records not written, the file took them too slowly; the flight ends before them");
+  }
   recorder.recording = false;
   recorder.inSegment = false;
   zoomer.window.pictureFinished = nullptr;

@@ -7,7 +7,7 @@ function(zoomscape_flight_tests)
   endif()
   add_executable(flight_summary ${CMAKE_CURRENT_SOURCE_DIR}/tests/flight/flight_summary.cpp)
   target_link_libraries(flight_summary PRIVATE zs_flight)
-  foreach(scenario session kill unwritable)
+  foreach(scenario session kill unwritable failed-start fifo-no-reader fifo-stalled)
     add_test(NAME zoomscape_record_${scenario}
              COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1
                      ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh

@@ -19,6 +19,7 @@ add_library(zs_app STATIC
   ${shell_dir}/startup.cpp
   ${shell_dir}/screenshot.cpp
   ${shell_dir}/flight_recorder.cpp
+  ${shell_dir}/flight_queue.cpp
   ${shell_dir}/program_objects.cpp
   ${shell_dir}/menu_resource.cpp
   ${shell_dir}/menu_table.cpp

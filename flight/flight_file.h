@@ -101,6 +101,10 @@ class FlightWriter {
   // Creates (or replaces) the file and writes the version and program lines. False, after
   // the report, when it cannot be opened or written.
   bool Open(const std::string& path, const std::string& program, Report report);
+  // The lines (without their line ends) go to `out` instead, which takes every one; the
+  // version and program lines first. For a program that writes its file its own way.
+  using LineOut = std::function<void(const std::string& line)>;
+  void Open(LineOut out, const std::string& program);
   // The build's settings; its cycles and events are not written. Cycle numbers restart.
   void Segment(const FlightSegment& segment);
   void Cycle(const FlightCycle& cycle);
@@ -108,7 +112,7 @@ class FlightWriter {
   // Writes "end" and closes the file; nothing more is written.
   void Close();
 
-  bool IsOpen() const { return file != nullptr; }
+  bool IsOpen() const { return file != nullptr || out != nullptr; }
   bool Failed() const { return failed; }
 
  private:
@@ -117,6 +121,7 @@ class FlightWriter {
   void CloseFile();
 
   FILE* file = nullptr;
+  LineOut out;
   std::string path;
   Report report;
   bool failed = false;

@@ -56,6 +56,14 @@ bool FlightWriter::Open(const std::string& filePath, const std::string& program,
   return !failed;
 }
 
+void FlightWriter::Open(LineOut lineOut, const std::string& program) {
+  CloseFile();
+  failed = false;
+  out = std::move(lineOut);
+  Write("zoomscape-flight " + std::to_string(kFlightVersion));
+  Write("program " + program);
+}
+
 void FlightWriter::Segment(const FlightSegment& s) {
   Write("segment seed " + std::to_string(s.seed) + " picture " +
         Size(s.pictureWidth, s.pictureHeight) + " window " + Size(s.windowWidth, s.windowHeight) +
@@ -89,6 +97,11 @@ void FlightWriter::Event(const FlightEvent& e) {
 }
 
 void FlightWriter::Close() {
+  if (out) {
+    out("end");
+    out = nullptr;
+    return;
+  }
   if (file == nullptr) return;
   Write("end");
   FILE* closing = file;
@@ -98,6 +111,10 @@ void FlightWriter::Close() {
 
 // Whole lines, each flushed: a kill between two writes leaves only whole records.
 void FlightWriter::Write(const std::string& line) {
+  if (out) {
+    out(line);
+    return;
+  }
   if (file == nullptr || failed) return;
   if (std::fputs(line.c_str(), file) < 0 || std::fputc('\n', file) < 0 ||
       std::fflush(file) != 0) {
@@ -121,4 +138,5 @@ void FlightWriter::Fail(const std::string& what) {
 void FlightWriter::CloseFile() {
   if (file != nullptr) std::fclose(file);
   file = nullptr;
+  out = nullptr;
 }

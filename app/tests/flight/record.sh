@@ -4,7 +4,9 @@
 # replay reads them, with every picture made again without a window:
 #   record.sh <zoomscape binary> <flight_summary binary> <scenario>
 # Scenarios: session (keys, menu, pause, resize, a rebuild, a clean end), kill (SIGKILL in
-# mid-flight of the autopilot), unwritable (a flight file that cannot be made).
+# mid-flight of the autopilot), unwritable (a flight file that cannot be made), failed-start
+# (runs that cannot start leave the file alone), fifo-no-reader and fifo-stalled (a pipe
+# nobody reads, and one whose reader stops reading).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 zs_program=$1
@@ -158,6 +160,73 @@ unwritable)
   check "no window was opened" test -z "$(zs_main_window)"
   check "the log was left as it was" test "$(cat "$zs_run/zoomscape.log")" = "the log before"
   check "nothing on standard output" test ! -s "$zs_run/stdout.txt"
+  ;;
+failed-start)
+  # Runs that cannot start (no display): a flight file that was there keeps what it held,
+  # and none is left behind where there was none.
+  printf 'a flight of an earlier run\n' >"$flight"
+  zs_args="--no-guide --record flight.txt"
+  zs_start -u DISPLAY -u WAYLAND_DISPLAY
+  zs_finish 20
+  check "no display: exit status 1 (got $zs_status)" test "$zs_status" = 1
+  check "the flight file that was there is left as it was" \
+    test "$(cat "$flight")" = "a flight of an earlier run"
+  zs_args="--no-guide --record new.flight"
+  zs_start -u DISPLAY -u WAYLAND_DISPLAY
+  zs_finish 20
+  check "no display, a new name: exit status 1 (got $zs_status)" test "$zs_status" = 1
+  check "no flight file is left" test ! -e "$zs_run/new.flight"
+  ;;
+fifo-no-reader)
+  # A pipe nobody reads would hold the program in its open for ever: refused at once.
+  mkfifo "$flight"
+  zs_args="--no-guide --record flight.txt"
+  zs_start
+  zs_finish 10
+  check "refused at once with exit status 1 (got $zs_status)" test "$zs_status" = 1
+  check "one line on standard error says why" test "$(cat "$zs_run/stderr.txt")" = \
+    "zoomscape: flight file flight.txt cannot be opened: no program reads the pipe"
+  check "no window was opened" test -z "$(zs_main_window)"
+  ;;
+fifo-stalled)
+  # A reader that takes the first lines and then reads no more, with the pipe's buffer at
+  # its smallest (one page), so that a few hundred records fill it.
+  mkfifo "$flight"
+  python3 -c '
+import fcntl, os, select, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ
+open(sys.argv[2] + ".open", "w").close()
+select.select([fd], [], [])
+os.read(fd, 64)
+open(sys.argv[2], "w").close()
+time.sleep(600)' "$flight" "$zs_run/reader.ready" &
+  reader=$!
+  trap 'kill $reader 2>/dev/null; zs_end_run' EXIT
+  zs_wait_output 10 ls "$zs_run/reader.ready.open" >/dev/null || die "the reader did not open the pipe"
+  zs_args="--no-guide --record flight.txt --sync none --speed 4"
+  zs_start
+  window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
+  zs_wait_output 10 ls "$zs_run/reader.ready" >/dev/null || die "the reader got nothing"
+  sleep 0.5
+  # Every pause and every resume is a record: far more than the pipe holds.
+  xdotool key --window "$window" --delay 4 --repeat 600 p
+  sleep 1
+  shot() { import -window "$window" -colorspace gray -format '%#' info: 2>/dev/null; }
+  first=$(shot); sleep 1; second=$(shot)
+  check "the zoom goes on while the pipe takes nothing" test -n "$first" -a "$first" != "$second"
+  xdotool key --window "$window" Up
+  zs_alive || die "the program ended"
+  start_ms=$(date +%s%N)
+  kill -TERM "$zs_pid"
+  zs_finish 15
+  ms=$((($(date +%s%N) - start_ms) / 1000000))
+  check "SIGTERM ends the run at once, the writer stuck (status $zs_status after $ms ms)" \
+    test "$zs_status" = 143 -a "$ms" -lt 5000
+  check "the loss is reported" \
+    grep -qE '^flight file flight.txt: [0-9]+ records not written, the file took them too slowly; the flight ends before them $' "$zs_run/stdout.txt"
+  kill "$reader" 2>/dev/null
+  wait "$reader" 2>/dev/null
   ;;
 *)
   die "unknown scenario $scenario"
