@@ -162,9 +162,13 @@ BOOL SetPixelFormat(HDC hdc, int formatNumber, const PIXELFORMATDESCRIPTOR* /*re
 int GetPixelFormat(HDC hdc) { return KnownDC(hdc) ? hdc->pixelFormat : 0; }
 
 BOOL SwapBuffers(HDC hdc) {
-  SDL_Window* window = KnownDC(hdc) ? sdl_platform::SdlWindow(hdc->window) : nullptr;
-  if (window == nullptr || hdc->pixelFormat == 0) return FALSE;
-  SDL_GL_SwapWindow(window);
+  sdl_platform::NativeWindow* native = KnownDC(hdc) ? sdl_platform::Native(hdc->window) : nullptr;
+  if (native == nullptr || native->window == nullptr || hdc->pixelFormat == 0) return FALSE;
+  // Another program's window may go at any moment. Mesa's software path presents by the
+  // size it asks X for, and of a window that is gone it gets no size but garbage, which
+  // crashes it: what its owner did is looked at first, and a window gone gets nothing.
+  if (native->foreign && (native->foreignGone || !sdl_platform::ForeignHostThere())) return FALSE;
+  SDL_GL_SwapWindow(native->window);
   return TRUE;
 }
 

@@ -148,11 +148,12 @@ case $scenario in
     ;;
   window-gone)
     # The window destroyed at moments across the start: before the program looks at it,
-    # while it makes its window and context on it, and once it draws. Never a box, never a
+    # while it makes its window and context on it, and once it draws (a frame presented
+    # into a window gone crashed Mesa's software path). Never a box, never a
     # hang: status 0 and no line, or, destroyed before the program could see it, the one
     # line of a window that is not there and status 1.
     rounds=${ZS_HACK_ROUNDS:-16}
-    delays=(0.03 0.07 0.1 0.12 0.14 0.17 0.2 0.3)
+    delays=(0.03 0.07 0.1 0.12 0.14 0.17 0.2 0.3 0.6 1.0)
     quiet=0 not_there=0
     for round in $(seq "$rounds"); do
       delay=${delays[$(((round - 1) % ${#delays[@]}))]}

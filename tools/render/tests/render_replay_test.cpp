@@ -424,7 +424,7 @@ TEST_F(RenderStopTest, AZoomStopsAfterAWholeFrameAtTheFirstSignal) {
 
 TEST_F(RenderStopTest, AReplayStopsAfterAWholeFrameAtTheFirstSignal) {
   // A long flight at the slowest speed: far more frames than render before the signal.
-  Segment long_flight{21, 768, 512, "window 320x240 speed 1 steer curved filter nearest", 0, {}, {}};
+  Segment long_flight{21, 768, 512, "window 320x240 speed 1 steer curved filter nearest", 0, {}, {}, ""};
   for (int c = 0; c < 60; ++c) long_flight.foci.push_back({100 + 3 * c, 60 + 2 * c});
   Write("long.flight", FlightText({long_flight}));
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
