@@ -8,7 +8,7 @@ function(zoomscape_fault_tests)
   set(faults_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/faults)
   set(faults_xvfb ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh)
   set(fault_tests)
-  foreach(scenario no-display no-display-server fullscreen-refused server-gone)
+  foreach(scenario no-display no-display-server fullscreen-refused server-gone server-gone-in-box)
     add_test(NAME zoomscape_fault_${scenario}
              COMMAND ${faults_dir}/faults.sh $<TARGET_FILE:zoomscape> ${scenario})
     list(APPEND fault_tests zoomscape_fault_${scenario})

@@ -10,17 +10,23 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-frames=10000 from=8500 size=4096x2304 window=1920x1080
+frames=10000 from=8500 size=4096x2304 window=1920x1080 from_given=""
 while [ $# -gt 0 ]; do
   case $1 in
     --frames) frames=$2; shift 2 ;;
-    --from) from=$2; shift 2 ;;
+    --from) from=$2; from_given=1; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --window) window=$2; shift 2 ;;
     *) echo "usage: $0 [--frames N] [--from N] [--size WxH] [--window WxH]" >&2; exit 2 ;;
   esac
 done
-[ "$from" -lt "$frames" ] || { echo "large: --from must be below --frames" >&2; exit 2; }
+# No figure "from frame N" for a picture that has not yet grown over the window.
+if [ "$from" -ge "$frames" ]; then
+  if [ -n "$from_given" ]; then echo "large: --from must be below --frames" >&2; else
+    echo "large: --frames $frames ends before the picture has grown over the window (frame $from, --from): give more frames" >&2
+  fi
+  exit 2
+fi
 renderer=${ZOOMSCAPE_RENDER:-$root/build/tools/zoomscape-render}
 [ -x "$renderer" ] || { echo "large: no renderer at $renderer" >&2; exit 2; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/zs-large.XXXXXX")

@@ -2,7 +2,8 @@
 # Render speed of zoomscape-render beside XaoS's headless render, in one run:
 #   - PNG frames (--frames-dir) at 640 x 480, counted once the picture fills the window
 #     (from the file times of frame 300 to the last), with the mean size of those frames;
-#   - the YUV4MPEG2 stream (--y4m) and the frames alone (no output), over the whole run;
+#   - the YUV4MPEG2 stream (--y4m) to a file and to /dev/null (the render without the
+#     file system: the renderer refuses a run with no output), over the whole run;
 #   - XaoS writing 200 PNG frames of a full-screen fractal (-render), from the file times.
 #   bench/render/run.sh [--frames 1500] [--runs 1]
 # ZOOMSCAPE_RENDER names the renderer (default build/tools/zoomscape-render); BEFORE names
@@ -48,9 +49,10 @@ measure() {  # measure <label> <renderer>
   printf ', y4m %s frames/s' "$(rate "$frames" "$start" "$end")"
   rm -f "$work/zoom.y4m"
   start=$(now)
-  "$program" --frames "$frames" --speed 4 --seed 7 --quiet || { echo " run failed"; return; }
+  "$program" --frames "$frames" --speed 4 --seed 7 --quiet --y4m /dev/null || {
+    echo " y4m to /dev/null run failed"; return; }
   end=$(now)
-  printf ', frames alone %s frames/s\n' "$(rate "$frames" "$start" "$end")"
+  printf ', y4m to /dev/null %s frames/s\n' "$(rate "$frames" "$start" "$end")"
 }
 
 xaos_render() {

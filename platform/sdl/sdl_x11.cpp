@@ -42,9 +42,13 @@ int KeepRunning(Display* display, XErrorEvent* event) {
 // A lost connection is another matter: the server and the desktop are gone, and Xlib's
 // handler would exit through the program's destructors, which talk to the dead server
 // again and wait for its answer for ever. The run ends here instead.
+pid_t programProcess = 0;  // a message box's process shares the handler, not the words
+
 int ServerGone(Display* /*display*/) {
-  std::fprintf(stderr, "X server connection lost: the run ends\n");
-  std::fflush(stderr);
+  if (getpid() == programProcess) {
+    std::fprintf(stderr, "X server connection lost: the run ends\n");
+    std::fflush(stderr);
+  }
   _exit(1);
 }
 
@@ -137,6 +141,7 @@ void InstallXErrorHandler() {
   static bool installed = false;
   if (installed || !OnX11()) return;
   installed = true;
+  programProcess = getpid();
   XSetErrorHandler(KeepRunning);
   XSetIOErrorHandler(ServerGone);
 }

@@ -638,12 +638,19 @@ server_gone() {  # a server of the scenario's own, stopped under the running pro
   DISPLAY=":$(head -n1 "$shown")" SDL_VIDEODRIVER=x11
   export DISPLAY SDL_VIDEODRIVER
   rm -f "$shown"
-  start_with_window
+  if [ "${1:-}" = box ]; then
+    # The guide's box has a process of its own, with the same handler of a lost server.
+    zs_start
+    zs_wait_output 30 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box at start"
+  else
+    start_with_window
+  fi
   kill "$xpid"
   wait "$xpid" 2>/dev/null
   zs_finish 15
   check "the run ends when its X server goes (status $zs_status)" test "$zs_status" = 1
-  check "standard error says why" grep -q '^X server connection lost' "$zs_run/stderr.txt"
+  check "standard error says why, once ($(grep -c '^X server connection lost' "$zs_run/stderr.txt") times)" \
+    test "$(grep -c '^X server connection lost' "$zs_run/stderr.txt")" = 1
 }
 
 # --- the window closed while the popup menu is open ----------------------------------------
@@ -697,6 +704,7 @@ case $scenario in
   signal-*) signal_in "${scenario#signal-}" run ;;
   killed-in-box) killed_in_box ;;
   server-gone) server_gone ;;
+  server-gone-in-box) server_gone box ;;
   hangup-ignored) hangup_ignored ;;
   close-in-menu) close_in_menu 1 ;;
   close-in-submenu) close_in_menu 3 ;;
