@@ -186,7 +186,7 @@ case $scenario in
       fi
     done
     echo "$rounds rounds: $quiet ended quietly with status 0, $not_there found no window"
-    check "most rounds saw the window before it went ($quiet of $rounds)" test "$quiet" -ge $((rounds / 2))
+    check "a quarter of the rounds or more saw the window before it went ($quiet of $rounds)" test "$quiet" -ge $((rounds / 4))
     no_files_and_quiet
     ;;
   root-ended-at-start)

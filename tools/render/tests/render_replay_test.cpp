@@ -324,11 +324,14 @@ class RenderStopTest : public RenderReplayTest {
   static constexpr int kWidth = 320, kHeight = 240;
   static constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 3 / 2;
 
+  // Whole frames in the stream by its size; only its first line is read, as it grows.
   size_t StreamFrames() const {
     std::error_code code;
     const auto size = fs::file_size(dir / "out.y4m", code);
-    const std::string header = Header("out.y4m") + "\n";
-    return code || size < header.size() ? 0 : (size - header.size()) / (6 + kFrameBytes);
+    std::ifstream in(dir / "out.y4m", std::ios::binary);
+    std::string header;
+    if (code || !std::getline(in, header) || in.eof()) return 0;
+    return (size - header.size() - 1) / (6 + kFrameBytes);
   }
 
   Stopped StopBy(int signal, const std::vector<std::string>& arguments) {
