@@ -111,6 +111,9 @@ BOOL WaitForPerformanceCount(LONGLONG dueCount) {
   int result = 0;
   while ((result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr)) == EINTR) {
   }
+  // The frame is drawn next: a screen saver's window destroyed during the sleep must be
+  // known before (see FollowForeign).
+  sdl_platform::FollowForeign();
   return result == 0 ? TRUE : FALSE;
 }
 
