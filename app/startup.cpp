@@ -131,6 +131,14 @@ void AttachLog(FILE* stream) {
   zoomer.log = stream;
 }
 
+// The window system gone, the run ends at once: the log still gets the statistics of the
+// build and is written out.
+void LastWords() {
+  if (logFile == nullptr) return;
+  zoomer.WriteStatistics();
+  std::fflush(logFile);
+}
+
 // However the run is left, the desktop gets its display mode back and the log is closed;
 // nothing may write to the stream after that, so every writer lets go of it first.
 class ShutdownGuard {
@@ -139,6 +147,7 @@ class ShutdownGuard {
   ShutdownGuard(const ShutdownGuard&) = delete;
   ShutdownGuard& operator=(const ShutdownGuard&) = delete;
   ~ShutdownGuard() {
+    OnWindowSystemLost(nullptr);
     ChangeDisplaySettings(nullptr, 0);
     AttachLog(nullptr);
     if (logFile) {
@@ -529,6 +538,7 @@ int RunZoomscape(const StartOptions& options) {
   }
   console.Printf("zoomscape log, %s \n", when);
   AttachLog(logFile);
+  OnWindowSystemLost(LastWords);
   zoomer.console = &console;
   zoomer.frameTimes = options.frameTimes;
   // Without packed pixels the OpenGL set-up shows its box and then ends the run.

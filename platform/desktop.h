@@ -1,9 +1,9 @@
 #pragma once
 // What Zoomscape asks of the desktop beyond the calls of the Win32 program it grew from
-// (those are in win32.h): whether there is a display at all, F11's fullscreen at the
-// desktop's own mode, drawing into a screen saver's window, keeping the display on while
-// the zoom runs, whether the swap interval can be set, a sleeping wait on the performance
-// counter, and the system's name.
+// (those are in win32.h): whether there is a display at all and what is said when it goes,
+// F11's fullscreen at the desktop's own mode, drawing into a screen saver's window, keeping
+// the display on while the zoom runs, whether the swap interval can be set, a sleeping wait
+// on the performance counter, and the system's name.
 // Both backends implement every call: sdl/ for the program, fake/ (scripted) for tests.
 
 #include "platform/win32_types.h"
@@ -13,6 +13,13 @@
 // when it can; otherwise why not, as one line that has also gone to standard error (once
 // in the run). The text stays valid for the rest of the run.
 const char* WhyNoDisplay();
+
+// The window system can go away under the program (its X server ended or killed): the run
+// then ends at once with status 1, without the program's own shutdown, which would wait on
+// the gone server for ever. `lastWords`, when given, runs first, once, on the thread that
+// met the loss: it may write and close the program's files, but must call nothing of the
+// window system or OpenGL.
+void OnWindowSystemLost(void (*lastWords)());
 
 // ---- Fullscreen at the desktop's own mode ---------------------------------------------------
 // on: the window covers the whole screen at the display mode in force, as the window

@@ -152,6 +152,7 @@ void Zoomer::ResetStatistics() {
 // figures, so its second line says so instead. The present times, measured in every mode,
 // follow the block when they are asked for.
 void Zoomer::WriteStatistics() const {
+  if (log == nullptr || cycles == 0) return;
   const Pix16& pix = *picture;
   std::fprintf(log, "Zoomer: pix %dx%d \n", static_cast<int>(pix.width),
                static_cast<int>(pix.height));

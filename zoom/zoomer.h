@@ -83,6 +83,9 @@ class Zoomer {
   // Writes the statistics of the build to the log (when one is attached and a cycle ran),
   // resets them, and releases the plane and the curve.
   void Destroy();
+  // The build's statistics block as Destroy writes it, nothing destroyed and no OpenGL
+  // call: for a run that ends without its shutdown. Nothing without a log or a cycle.
+  void WriteStatistics() const;
 
   // Right after Create: grows the start picture by `count` cycles into its centre without
   // showing them, so that a run nobody watches begin (the screen saver) opens on a picture
@@ -226,7 +229,6 @@ class Zoomer {
 
  private:
   bool Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid, PaceMode buildPace);
-  void WriteStatistics() const;
   void ResetStatistics();
   void UploadPicture();
   void Present();

@@ -154,3 +154,6 @@ BOOL GetVersionEx(OSVERSIONINFO* info) {
 }
 
 const char* GetOperatingSystemName() { return State().systemName.c_str(); }
+
+// A fake window system never goes away: the last words are only kept.
+void OnWindowSystemLost(void (*lastWords)()) { State().lastWords = lastWords; }

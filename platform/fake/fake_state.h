@@ -26,6 +26,7 @@ struct FakeState {
   bool registerFails = false;
   bool createFails = false;
   bool lendsForeignHost = false;
+  void (*lastWords)() = nullptr;  // OnWindowSystemLost
   RECT frame{8, 31, 8, 8};
   // cursor
   POINT cursor{0, 0};

@@ -3,6 +3,8 @@
 
 #include "platform/sdl/sdl_x11.h"
 
+#include "platform/desktop.h"
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -43,11 +45,17 @@ int KeepRunning(Display* display, XErrorEvent* event) {
 // handler would exit through the program's destructors, which talk to the dead server
 // again and wait for its answer for ever. The run ends here instead.
 pid_t programProcess = 0;  // a message box's process shares the handler, not the words
+void (*lastWords)() = nullptr;
 
 int ServerGone(Display* /*display*/) {
   if (getpid() == programProcess) {
     std::fprintf(stderr, "X server connection lost: the run ends\n");
     std::fflush(stderr);
+    // Once: what the last words do may meet the loss again.
+    if (void (*words)() = lastWords) {
+      lastWords = nullptr;
+      words();
+    }
   }
   _exit(1);
 }
@@ -245,3 +253,5 @@ void RestoreDesktopAfterCrash() {
 }
 
 }  // namespace sdl_platform
+
+void OnWindowSystemLost(void (*words)()) { sdl_platform::lastWords = words; }

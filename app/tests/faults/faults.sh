@@ -644,6 +644,8 @@ server_gone() {  # a server of the scenario's own, stopped under the running pro
     zs_wait_output 30 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box at start"
   else
     start_with_window
+    # A few cycles, so that the build has statistics to write.
+    sleep 4
   fi
   kill "$xpid"
   wait "$xpid" 2>/dev/null
@@ -651,6 +653,10 @@ server_gone() {  # a server of the scenario's own, stopped under the running pro
   check "the run ends when its X server goes (status $zs_status)" test "$zs_status" = 1
   check "standard error says why, once ($(grep -c '^X server connection lost' "$zs_run/stderr.txt") times)" \
     test "$(grep -c '^X server connection lost' "$zs_run/stderr.txt")" = 1
+  if [ "${1:-}" != box ]; then
+    check "the log still ends with the build's statistics" \
+      bash -c "tail -n 6 '$zs_run/zoomscape.log' | grep -q '^Zoomer: pix 768x512 \$'"
+  fi
 }
 
 # --- the window closed while the popup menu is open ----------------------------------------
