@@ -83,9 +83,12 @@ window_on_screen() {
 framed() {
   check "libdecor found its plugin" bash -c "! grep -q 'No plugins found' '$work/stderr.txt'"
   local box="" w h x y bar
-  for _ in $(seq 20); do
+  # Until the frame is drawn weston shows the surface as one dark block wider than the
+  # client (seen in slow builds), so wait for the client's own width.
+  for _ in $(seq 40); do
     box=$(window_on_screen)
-    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[2]}" -gt 480 ] && break
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" = 640 ] &&
+      [ "${BASH_REMATCH[2]}" -gt 480 ] && break
     sleep 0.5
   done
   [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || { fail "the window is not on weston's screen"; return; }
