@@ -240,9 +240,11 @@ TEST_F(LivelyStart, GrownStartGrowsEveryBuildAndTheFlightRecordsIt) {
       if (rebuild != 0) Choose(rebuild);
       ASSERT_TRUE(zoomer.Built());
       if (grown) {
-        // The seed's 2 x 2 pixels doubled until they cover the whole picture.
+        // The seed's 2 x 2 pixels doubled until they cover the whole picture. A rebuild's
+        // seed is the clock's, and some pictures keep dark specks of their own: at most a
+        // tenth of the picture may be black, as on the screen after the start.
         const size_t size = static_cast<size_t>(picture.width) * picture.height;
-        EXPECT_GE(LitPixelsShown(), size * 99 / 100);
+        EXPECT_GE(LitPixelsShown(), size * 9 / 10);
       } else {
         EXPECT_LE(LitPixelsShown(), 4u);
       }
