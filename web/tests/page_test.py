@@ -307,6 +307,31 @@ class PageTest(unittest.TestCase):
         self.assertGreater(self.state()["frames"], frames)
         self.assertNotIn("cycle", self.flight().split("segment", 1)[1].split("\n", 1)[0])
 
+    def test_a_flight_of_two_segments_names_the_cycle_as_the_renderer_does(self):
+        with open(os.path.join(HERE, "desktop.flight.txt")) as f:
+            desktop = f.read()
+        body = desktop[desktop.index("segment "):desktop.index("end\n")]
+        first = len(cycle_lines(body))
+        two = desktop.replace("end\n", body + "end\n")
+        # Cycle 2 of the second segment, changed in its last digit.
+        lines = two.splitlines(keepends=True)
+        at = [i for i, l in enumerate(lines) if l.startswith("cycle 2 ")][1]
+        lines[at] = lines[at][:-2] + ("0" if lines[at][-2] != "0" else "1") + "\n"
+        changed = "".join(lines)
+        status, errors = replay_in_renderer(changed)
+        where = "cycle 2 of segment 2 (cycle %d of the flight)" % (first + 2)
+        self.assertEqual((status, errors), (1, "zoomscape-render: FLIGHT: %s: picture differs "
+                                               "from the recording\n" % where))
+        self.open()
+        path = os.path.join(self.downloads, "two.flight.txt")
+        with open(path, "w") as f:
+            f.write(changed)
+        self.driver.find_element(By.ID, "open").send_keys(path)
+        self.wait_for("Module.zoomscapeState.problems.length > 0", 120, "the problem line")
+        self.assertEqual(self.state()["problems"],
+                         ["two.flight.txt: %s: picture differs from the recording" % where])
+        self.assertEqual(self.state()["notices"], ["replaying two.flight.txt"])
+
     def test_a_flight_flown_in_the_page_replays_in_the_renderer_and_by_its_link(self):
         self.open()
         self.keys(Keys.ARROW_UP, Keys.ARROW_UP, Keys.ARROW_UP)
