@@ -62,7 +62,7 @@ class Server:
         self.process.wait(10)
 
 
-def chromium(width, height, downloads):
+def chromium(width, height, downloads, ratio=1):
     options = Options()
     for arg in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                 "--window-size=%d,%d" % (width, height), "--hide-scrollbars"]:
@@ -77,7 +77,7 @@ def chromium(width, height, downloads):
                                               "/usr/bin/chromedriver"), options=options)
     # The page's own size, whatever the browser's frame takes.
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": width, "height": height, "deviceScaleFactor": 1,
+                           {"width": width, "height": height, "deviceScaleFactor": ratio,
                             "mobile": False})
     driver.execute_cdp_cmd("Browser.setDownloadBehavior",
                            {"behavior": "allow", "downloadPath": downloads})
@@ -256,6 +256,26 @@ class PageTest(unittest.TestCase):
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         focus = [" ".join(l.split()[2:5]) for l in cycle_lines(self.flight())]
         self.assertEqual(focus[:6], ["focus 192 128"] * 3 + ["focus 1 128"] * 3)
+
+    def test_the_canvas_has_the_devices_pixels(self):
+        # At a pixel ratio of 2 the 640x480 page draws 1280x960 pixels, and the picture is
+        # the size for that height.
+        driver = chromium(640, 480, self.downloads, ratio=2)
+        try:
+            driver.get(self.server.url("#seed=5"))
+            deadline = time.time() + 20
+            while driver.execute_script("return Module.zoomscapeState.firstFrameMs") is None:
+                self.assertLess(time.time(), deadline, "no first frame")
+                time.sleep(0.1)
+            size = driver.execute_script(
+                "const c = document.getElementById('zoom'); return [c.width, c.height,"
+                " c.clientWidth, c.clientHeight]")
+            self.assertEqual(size, [1280, 960, 640, 480])
+            flight = driver.execute_script(
+                "return Module.FS.readFile('/flight.txt', {encoding: 'utf8'})")
+            self.assertIn("\nsegment seed 5 picture 1280x1024 window 1280x960 ", flight)
+        finally:
+            driver.quit()
 
     def test_a_seed_gives_the_renderers_pictures_cycle_for_cycle(self):
         # The page's focus path and hashes, under the seed from the address, as a flight the
