@@ -9,6 +9,7 @@ if(ZOOMSCAPE_TESTS)
 add_executable(command_line_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/command_line_test.cpp)
 target_link_libraries(command_line_tests PRIVATE zs_command_line GTest::gtest_main)
 target_compile_definitions(command_line_tests PRIVATE
-                           ZOOMSCAPE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+                           ZOOMSCAPE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                           ZOOMSCAPE_PROJECT_VERSION="${PROJECT_VERSION}")
 zs_discover_tests(command_line_tests)
 endif()

@@ -2,6 +2,7 @@
 
 #include "app/hack_options.h"
 #include "zoom/choices.h"
+#include "zoomscape_version.h"
 
 #include <getopt.h>
 
@@ -61,7 +62,7 @@ const char kUsage[] =
     "Detail screen makes the picture about 1.2 times the window's width, in its\n"
     "proportions, anew for each new window size; it is the screen saver's default.\n";
 
-const char kVersion[] = "zoomscape 2.0b\n";
+const char kVersion[] = "zoomscape " ZOOMSCAPE_VERSION "\n";
 
 enum OptionId {
   OPT_WINDOWED = 256,

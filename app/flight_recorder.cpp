@@ -12,6 +12,7 @@
 #include "diag/log.h"
 #include "flight/flight_file.h"
 #include "image/pix16.h"
+#include "zoomscape_version.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ bool StartFlightRecording(const std::string& path, std::string* error) {
     return false;
   }
   recorder.path = path;
-  recorder.writer.Open([](const std::string& line) { recorder.file.Put(line); }, "zoomscape 2.0b");
+  recorder.writer.Open([](const std::string& line) { recorder.file.Put(line); }, "zoomscape " ZOOMSCAPE_VERSION);
   recorder.recording = true;
   recorder.inSegment = false;
   recorder.stopped = false;

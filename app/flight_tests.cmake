@@ -1,19 +1,12 @@
 # Flights recorded by the real program under Xvfb and read back as a replay reads them,
-# with every picture made again without a window. Added once the whole folder is read,
-# since the program itself comes from another piece.
-function(zoomscape_flight_tests)
-  if(NOT ZOOMSCAPE_TESTS OR NOT TARGET zoomscape OR NOT TARGET zs_flight)
-    return()
-  endif()
-  add_executable(flight_summary ${CMAKE_CURRENT_SOURCE_DIR}/tests/flight/flight_summary.cpp)
-  target_link_libraries(flight_summary PRIVATE zs_flight)
-  foreach(scenario session kill unwritable failed-start fifo-no-reader fifo-stalled)
-    add_test(NAME zoomscape_record_${scenario}
-             COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1
-                     ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
-                     ${CMAKE_CURRENT_SOURCE_DIR}/tests/flight/record.sh $<TARGET_FILE:zoomscape>
-                     $<TARGET_FILE:flight_summary> ${scenario})
-    set_tests_properties(zoomscape_record_${scenario} PROPERTIES TIMEOUT 240 LABELS "e2e")
-  endforeach()
-endfunction()
-cmake_language(DEFER CALL zoomscape_flight_tests)
+# with every picture made again without a window.
+add_executable(flight_summary ${CMAKE_CURRENT_SOURCE_DIR}/tests/flight/flight_summary.cpp)
+target_link_libraries(flight_summary PRIVATE zs_flight)
+foreach(scenario session kill unwritable failed-start fifo-no-reader fifo-stalled)
+  add_test(NAME zoomscape_record_${scenario}
+           COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1
+                   ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR}/tests/flight/record.sh $<TARGET_FILE:zoomscape>
+                   $<TARGET_FILE:flight_summary> ${scenario})
+  set_tests_properties(zoomscape_record_${scenario} PROPERTIES TIMEOUT 240 LABELS "e2e")
+endforeach()

@@ -1,25 +1,18 @@
 # Zoomscape as a screen-saver hack: in a window the test makes, on the root window, and
-# under the real xscreensaver daemon. Added once the whole folder is read, since the
-# program itself comes from another piece.
-function(zoomscape_hack_tests)
-  if(NOT TARGET zoomscape OR NOT ZOOMSCAPE_TESTS)
-    return()
-  endif()
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(HACK_X11 REQUIRED IMPORTED_TARGET x11)
-  add_executable(zoomscape_test_host_window ${CMAKE_CURRENT_SOURCE_DIR}/tests/hack/host_window.cpp)
-  target_link_libraries(zoomscape_test_host_window PRIVATE PkgConfig::HACK_X11)
-  set(hack_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/hack)
-  foreach(scenario window-id root window-gone root-ended-at-start)
-    add_test(NAME zoomscape_hack_${scenario}
-             COMMAND ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${hack_dir}/hack.sh
-                     $<TARGET_FILE:zoomscape> $<TARGET_FILE:zoomscape_test_host_window> ${scenario})
-    set_tests_properties(zoomscape_hack_${scenario} PROPERTIES TIMEOUT 180 LABELS "e2e")
-  endforeach()
-  add_test(NAME zoomscape_hack_xscreensaver
-           COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1 ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
-                   ${hack_dir}/xscreensaver.sh $<TARGET_FILE:zoomscape>)
-  set_tests_properties(zoomscape_hack_xscreensaver PROPERTIES TIMEOUT 180 LABELS "e2e"
-                       SKIP_RETURN_CODE 77)
-endfunction()
-cmake_language(DEFER CALL zoomscape_hack_tests)
+# under the real xscreensaver daemon.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HACK_X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(zoomscape_test_host_window ${CMAKE_CURRENT_SOURCE_DIR}/tests/hack/host_window.cpp)
+target_link_libraries(zoomscape_test_host_window PRIVATE PkgConfig::HACK_X11)
+set(hack_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/hack)
+foreach(scenario window-id root window-gone root-ended-at-start)
+  add_test(NAME zoomscape_hack_${scenario}
+           COMMAND ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${hack_dir}/hack.sh
+                   $<TARGET_FILE:zoomscape> $<TARGET_FILE:zoomscape_test_host_window> ${scenario})
+  set_tests_properties(zoomscape_hack_${scenario} PROPERTIES TIMEOUT 180 LABELS "e2e")
+endforeach()
+add_test(NAME zoomscape_hack_xscreensaver
+         COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1 ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
+                 ${hack_dir}/xscreensaver.sh $<TARGET_FILE:zoomscape>)
+set_tests_properties(zoomscape_hack_xscreensaver PROPERTIES TIMEOUT 180 LABELS "e2e"
+                     SKIP_RETURN_CODE 77)

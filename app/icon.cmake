@@ -2,9 +2,7 @@
 # layer's icon resource.
 add_library(zs_icon STATIC ${CMAKE_CURRENT_SOURCE_DIR}/icon_data.cpp
                            ${CMAKE_CURRENT_SOURCE_DIR}/icon_resource.cpp)
-if(TARGET zs_platform_api)
-  target_link_libraries(zs_icon PUBLIC zs_platform_api)
-endif()
+target_link_libraries(zs_icon PUBLIC zs_platform_api)
 
 if(ZOOMSCAPE_TESTS)
 add_executable(icon_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/icon_test.cpp)
@@ -12,7 +10,7 @@ target_link_libraries(icon_tests PRIVATE zs_icon GTest::gtest_main)
 zs_discover_tests(icon_tests)
 endif()
 
-if(ZOOMSCAPE_TESTS AND TARGET zs_platform_fake)
+if(ZOOMSCAPE_TESTS)
   add_executable(icon_resource_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/icon_resource_test.cpp)
   target_link_libraries(icon_resource_tests PRIVATE zs_icon zs_platform_fake GTest::gtest_main)
   zs_discover_tests(icon_resource_tests)
@@ -20,9 +18,7 @@ endif()
 
 # The program that made icon_data.cpp from the synthesis; run it by hand to make it again:
 #   zoomscape-iconmake app/icon_data.cpp preview.ppm
-if(TARGET zs_image)
-  add_executable(zoomscape-iconmake ${CMAKE_CURRENT_SOURCE_DIR}/tools/iconmake.cpp
-                                    ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_synthesis.cpp
-                                    ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_shrink.cpp)
-  target_link_libraries(zoomscape-iconmake PRIVATE zs_image)
-endif()
+add_executable(zoomscape-iconmake ${CMAKE_CURRENT_SOURCE_DIR}/tools/iconmake.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_source_synthesis.cpp
+                                  ${CMAKE_CURRENT_SOURCE_DIR}/tools/icon_shrink.cpp)
+target_link_libraries(zoomscape-iconmake PRIVATE zs_image)

@@ -3,17 +3,6 @@
 # the shell logic against the fake platform, and the real program under Xvfb.
 set(shell_dir ${CMAKE_CURRENT_SOURCE_DIR})
 
-# Built only together with the layers it stands on (a narrowed ZOOMSCAPE_DIRS leaves it out).
-set(shell_needs zs_command_line zs_settings zs_glwindow zs_zoom zs_flight zs_flight_player
-                zs_osd_gl zs_image zs_image_out zs_diag zs_platform_api)
-set(shell_ready TRUE)
-foreach(need ${shell_needs})
-  if(NOT TARGET ${need})
-    set(shell_ready FALSE)
-  endif()
-endforeach()
-if(shell_ready)
-
 add_library(zs_app STATIC
   ${shell_dir}/window_proc.cpp
   ${shell_dir}/startup.cpp
@@ -26,19 +15,13 @@ add_library(zs_app STATIC
   ${shell_dir}/window_replay.cpp
   ${shell_dir}/autopilot_switch.cpp
   ${shell_dir}/screen_notices.cpp)
-target_link_libraries(zs_app PUBLIC ${shell_needs})
-foreach(icon_target zs_icon zs_icons zs_app_icon)
-  if(TARGET ${icon_target})
-    target_link_libraries(zs_app PUBLIC ${icon_target})
-  endif()
-endforeach()
+target_link_libraries(zs_app PUBLIC zs_command_line zs_settings zs_icon zs_glwindow zs_zoom zs_flight
+                      zs_flight_player zs_osd_gl zs_image zs_image_out zs_diag zs_platform_api)
 
-if(TARGET zs_platform_sdl)
-  add_executable(zoomscape ${shell_dir}/main.cpp ${shell_dir}/command_line_gate.cpp)
-  target_link_libraries(zoomscape PRIVATE zs_app zs_platform_sdl)
-endif()
+add_executable(zoomscape ${shell_dir}/main.cpp ${shell_dir}/command_line_gate.cpp)
+target_link_libraries(zoomscape PRIVATE zs_app zs_platform_sdl)
 
-if(TARGET zs_platform_fake AND TARGET zs_test_gl)
+if(ZOOMSCAPE_TESTS)
   add_executable(shell_tests ${shell_dir}/tests/shell_test.cpp ${shell_dir}/tests/lively_start_test.cpp)
   target_link_libraries(shell_tests PRIVATE zs_app zs_platform_fake zs_test_gl GTest::gtest_main)
   zs_discover_tests(shell_tests TIMEOUT 120)
@@ -49,10 +32,10 @@ endif()
 
 # The real program on an X server of its own, driven like a user would: one test per
 # scenario, each with its own Xvfb, so that they can run side by side.
-if(TARGET zoomscape)
+if(ZOOMSCAPE_TESTS)
   # The command line's answers need no display at all.
   add_test(NAME zoomscape_command_line_answers
-           COMMAND ${shell_dir}/tests/command_line/answers.sh $<TARGET_FILE:zoomscape>)
+           COMMAND ${shell_dir}/tests/command_line/answers.sh $<TARGET_FILE:zoomscape> ${PROJECT_VERSION})
   set_tests_properties(zoomscape_command_line_answers PROPERTIES TIMEOUT 120)
   zs_no_display(zoomscape_command_line_answers)
   add_test(NAME zoomscape_user_dirs
@@ -72,16 +55,14 @@ if(TARGET zoomscape)
 
   # The real program's OpenGL calls frame by frame, counted by libzs_gl_calls preloaded into
   # it, single- and double-buffered.
-  if(TARGET zs_gl_calls)
-    foreach(buffering single double)
-      add_test(NAME zoomscape_gl_calls_${buffering}
-               COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1
-                       ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
-                       ${shell_dir}/tests/gl_calls/gl_calls.sh $<TARGET_FILE:zoomscape>
-                       $<TARGET_FILE:zs_gl_calls> ${buffering})
-      set_tests_properties(zoomscape_gl_calls_${buffering} PROPERTIES TIMEOUT 180 LABELS "e2e")
-    endforeach()
-  endif()
+  foreach(buffering single double)
+    add_test(NAME zoomscape_gl_calls_${buffering}
+             COMMAND ${CMAKE_COMMAND} -E env WITH_XVFB_WM=1
+                     ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh
+                     ${shell_dir}/tests/gl_calls/gl_calls.sh $<TARGET_FILE:zoomscape>
+                     $<TARGET_FILE:zs_gl_calls> ${buffering})
+    set_tests_properties(zoomscape_gl_calls_${buffering} PROPERTIES TIMEOUT 180 LABELS "e2e")
+  endforeach()
 
   set(e2e_dir ${shell_dir}/tests/e2e)
   foreach(scenario session packed-pixels packed-pixels-text no-log submenu-switch)
@@ -91,5 +72,4 @@ if(TARGET zoomscape)
                      $<TARGET_FILE:zoomscape> ${CMAKE_CURRENT_BINARY_DIR}/e2e-${scenario} ${scenario})
     set_tests_properties(zoomscape_e2e_${scenario} PROPERTIES TIMEOUT 240 LABELS "e2e")
   endforeach()
-endif()
 endif()

@@ -3,6 +3,6 @@
 add_library(zs_diag STATIC log.cpp debug_console.cpp system_report.cpp)
 target_link_libraries(zs_diag PUBLIC zs_error zs_platform_api)
 
-if(ZOOMSCAPE_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/diag_tests.cmake)
+if(ZOOMSCAPE_TESTS)
   include(${CMAKE_CURRENT_SOURCE_DIR}/tests/diag_tests.cmake)
 endif()

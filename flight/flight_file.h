@@ -5,7 +5,7 @@
 // each finished picture lets a replay prove that it made the same one.
 //
 //   zoomscape-flight 1
-//   program zoomscape 2.0b
+//   program zoomscape 2.0
 //   segment seed S picture WxH window WxH speed 1..4 steer linear|curved
 //           filter nearest|linear grown N [pace screen]      (one line; a build of the engine;
 //                                                             without a pace, the detail pace)

@@ -140,7 +140,7 @@ TEST(CommandLine, HelpAndVersionWinOverTheOtherOptions) {
       {{"--help", "--version"}, CommandLineOutcome::Help},
   };
   for (const auto& [args, outcome] : cases) EXPECT_EQ(Parse(args).outcome, outcome) << Show(args);
-  EXPECT_STREQ(VersionText(), "zoomscape 2.0b\n");
+  EXPECT_STREQ(VersionText(), "zoomscape " ZOOMSCAPE_PROJECT_VERSION "\n");
 }
 
 TEST(CommandLine, ABadOptionOrValueIsOneLineNamingIt) {

@@ -3,11 +3,12 @@
 # cmake --install into a DESTDIR and under a --prefix, the launcher entry, the AppStream
 # description and the manual pages checked by Debian's own validators, and the Debian
 # package from CPack installed with apt-get and removed again without leftovers.
-#   install_package.sh <source folder> <work folder>
+#   install_package.sh <source folder> <work folder> <version of project(VERSION)>
 # The apt-get part needs root (CI runs as root); elsewhere it is skipped and said so.
 set -u
 source_dir=$1
 work=$2
+version=$3
 rm -rf "$work"
 mkdir -p "$work"
 build=$work/build
@@ -60,15 +61,17 @@ check "--prefix install puts the same files under the prefix" \
   test "$(files_below "$work/prefix")" = "$(expected_files | LC_ALL=C sort)"
 
 root=$work/root/usr/local
-check "the installed zoomscape answers --version" \
-  test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/zoomscape" --version)" = "zoomscape 2.0b"
+for program in zoomscape zoomscape-render; do
+  check "the installed $program answers --version with $version" \
+    test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/$program" --version)" = "$program $version"
+done
 check "the launcher starts the program with the user's folders" \
   grep -qx 'Exec=zoomscape --user-dirs --detail screen --grown-start --autopilot idle --osd' "$root/share/applications/org.zoomscape.Zoomscape.desktop"
 # Every word of the launcher's line is an option the installed program takes.
 exec_words=$(sed -n 's/^Exec=zoomscape //p' "$root/share/applications/org.zoomscape.Zoomscape.desktop")
 # shellcheck disable=SC2086
 check "the installed zoomscape takes the launcher's options ($exec_words)" \
-  test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/zoomscape" $exec_words --version)" = "zoomscape 2.0b"
+  test "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/zoomscape" $exec_words --version)" = "zoomscape $version"
 for size in 32 48 128 256; do
   png=$root/share/icons/hicolor/${size}x${size}/apps/zoomscape.png
   check "the ${size}x${size} icon is a PNG of that size" \
@@ -91,8 +94,11 @@ quiet="^✔ Validation was successful" check "appstreamcli validate --no-net: cl
 for page in zoomscape zoomscape-render; do
   check "mandoc -T lint $page.1: clean" clean mandoc -T lint "$root/share/man/man1/$page.1.gz"
   check "man --warnings $page.1: clean" clean bash -c "man --warnings -l '$root/share/man/man1/$page.1.gz' >/dev/null"
-  check "$page.1.gz is the page of the source folder" \
-    bash -c "gzip -dc '$root/share/man/man1/$page.1.gz' | cmp -s - '$source_dir/desktop/$page.1'"
+  check "$page.1.gz is the page of the source folder, its heading naming zoomscape $version" \
+    bash -c "gzip -dc '$root/share/man/man1/$page.1.gz' |
+             cmp -s - <(sed 's/@PROJECT_VERSION@/$version/' '$source_dir/desktop/$page.1')"
+  check "$page.1.gz names no version but $version" \
+    bash -c "gzip -dc '$root/share/man/man1/$page.1.gz' | head -n1 | grep -q '\"zoomscape $version\"'"
 done
 for section in OPTIONS KEYS MOUSE MENU FILES "EXIT STATUS"; do
   check "zoomscape.1 has its $section section" bash -c "gzip -dc '$root/share/man/man1/zoomscape.1.gz' | grep -qx '.SH $section'"
@@ -114,6 +120,7 @@ done
 (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { tail -n 30 "$work/cpack.log"; die "cpack -G DEB"; }
 deb=$(ls "$build"/zoomscape_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || die "no zoomscape_*.deb in $build"
+check "the package's version is $version" test "$(dpkg-deb -f "$deb" Version)" = "$version"
 pass "cpack made $(basename "$deb")"
 check "the package holds the installation under /usr" \
   test "$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort)" = \
@@ -147,8 +154,8 @@ else
   DEBIAN_FRONTEND=noninteractive "${apt[@]}" install "$deb" >"$work/apt-install.log" 2>&1 ||
     { tail -n 20 "$work/apt-install.log"; die "apt-get install ./$(basename "$deb")"; }
   pass "apt-get install ./$(basename "$deb")"
-  check "the installed /usr/bin/zoomscape answers --version" \
-    test "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/zoomscape --version)" = "zoomscape 2.0b"
+  check "the installed /usr/bin/zoomscape answers --version with $version" \
+    test "$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/zoomscape --version)" = "zoomscape $version"
   check "the launcher entry is in /usr/share/applications" \
     test -f /usr/share/applications/org.zoomscape.Zoomscape.desktop
   check "man finds the manual page" bash -c "man -w zoomscape | grep -q '^/usr/share/man/man1/zoomscape.1'"

@@ -11,6 +11,7 @@
 #include "tools/render/replay_mode.h"
 #include "tools/render/still_mode.h"
 #include "tools/render/zoom_mode.h"
+#include "zoomscape_version.h"
 
 int main(int argc, char** argv) {
   // Mesa's software rasteriser takes the memory of every frame it draws from the heap and
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   switch (ParseRenderArguments(argc, argv, &arguments, &error)) {
     case ParseOutcome::Help:
       std::fputs(RenderUsage().c_str(), stdout);
+      return 0;
+    case ParseOutcome::Version:
+      std::fputs("zoomscape-render " ZOOMSCAPE_VERSION "\n", stdout);
       return 0;
     case ParseOutcome::Bad:
       std::fprintf(stderr, "zoomscape-render: %s\n", error.c_str());

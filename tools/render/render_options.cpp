@@ -100,6 +100,7 @@ ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std
   if (AsksForReplay(argc, argv)) {
     for (int i = 1; i < argc; ++i) {
       if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return ParseOutcome::Help;
+      if (std::strcmp(argv[i], "--version") == 0) return ParseOutcome::Version;
     }
     a->replayMode = true;
     return ParseReplayArguments(argc, argv, &a->replay, error) ? ParseOutcome::Run : ParseOutcome::Bad;
@@ -107,6 +108,7 @@ ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std
   for (int i = 1; i < argc;) {
     const std::string name = argv[i];
     if (name == "--help" || name == "-h") return ParseOutcome::Help;
+    if (name == "--version") return ParseOutcome::Version;
     if (name == "--quiet") {  // either mode
       a->still.quiet = true;
       a->zoom.quiet = true;
@@ -169,7 +171,8 @@ std::string RenderUsage() {
       "  --strip N           window rows expanded per step (default 2; the picture is the same)\n") +
       OutputUsage(OutputMode::Still) +
       "  --quiet             no progress line\n"
-      "  --help              this text\n";
+      "  --help              this text\n"
+      "  --version           show the version and end\n";
   const std::string zoom = ZoomModeUsage();
   if (!zoom.empty()) text += "Zoom mode (the frames as the window would show them):\n" + zoom;
   const std::string replay = ReplayUsage();

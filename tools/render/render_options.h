@@ -33,7 +33,7 @@ struct RenderArguments {
   bool replayMode = false;     // --replay: a recorded flight, which sets everything else
 };
 
-enum class ParseOutcome { Run, Help, Bad };
+enum class ParseOutcome { Run, Help, Version, Bad };
 
 // Bad: *error is the one line to show (without the program name).
 ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* arguments,

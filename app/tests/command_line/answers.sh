@@ -2,9 +2,10 @@
 # The real zoomscape answers --help, --version and bad options before anything else runs:
 # with no display at all, nothing else on its outputs, no file in the folder, and the exit
 # status a script can rely on.
-#   answers.sh <zoomscape binary>
+#   answers.sh <zoomscape binary> <version of project(VERSION)>
 set -u
 program=$1
+version=$2
 run=$(mktemp -d "${TMPDIR:-/tmp}/zs-cli.XXXXXX")
 trap 'rm -rf "$run"' EXIT
 cd "$run" || exit 1
@@ -34,7 +35,7 @@ case $help in
 esac
 expect 0 "$help" "" -- --help
 expect 0 "$help" "" -- -h
-expect 0 "zoomscape 2.0b" "" -- --version
+expect 0 "zoomscape $version" "" -- --version
 expect 2 "" "zoomscape: invalid value '9' for --speed; it takes 1 to 4
 $hint" -- --speed 9
 expect 2 "" "zoomscape: unknown option '-speed'; did you mean '--speed'?

@@ -19,8 +19,8 @@
 
 namespace {
 
-std::string Help() {
-  const std::string command = std::string("'") + ZOOMSCAPE_RENDER + "' --help";
+std::string RunRenderer(const std::string& arguments) {
+  const std::string command = std::string("'") + ZOOMSCAPE_RENDER + "' " + arguments;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return "";
   std::string text;
@@ -30,6 +30,8 @@ std::string Help() {
   pclose(pipe);
   return text;
 }
+
+std::string Help() { return RunRenderer("--help"); }
 
 using Options = std::vector<std::pair<std::string, std::string>>;
 
@@ -75,6 +77,16 @@ TEST(RenderHelpText, TheManualPageListsTheHelpsOptionsInTheSameWords) {
   ASSERT_GT(optionLines, 20u) << help;
   ASSERT_EQ(options.size(), optionLines) << help;
   EXPECT_EQ(Describe(ManualOptions(page)), Describe(options));
+}
+
+// --version answers alone, whatever else is asked, a replay included, with the version of
+// the build (the one the window program gives).
+TEST(RenderHelpText, VersionIsTheBuildsVersion) {
+  const std::string expected = std::string("zoomscape-render ") + ZOOMSCAPE_PROJECT_VERSION + "\n";
+  for (const char* arguments : {"--version", "--frames 3 --version", "--replay nowhere.flight --version",
+                                "--png out.png --version"}) {
+    EXPECT_EQ(RunRenderer(std::string(arguments) + " 2>&1"), expected) << arguments;
+  }
 }
 
 }  // namespace
