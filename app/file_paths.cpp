@@ -12,8 +12,6 @@
 
 extern char** environ;
 
-FilePaths filePaths;
-
 namespace {
 
 // $HOME, else the user's entry in the password file; empty without either.

@@ -18,9 +18,6 @@ struct FilePaths {
   std::vector<std::string> folders;         // made at start when missing (the user's own)
 };
 
-// The files of this run; the current folder's until start-up decides.
-extern FilePaths filePaths;
-
 // Looks up an environment variable; null when it is not set.
 using Environment = std::function<const char*(const char*)>;
 

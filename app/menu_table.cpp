@@ -14,31 +14,31 @@
 namespace {
 
 void ApplyDetail(HWND, int32_t detail) {
-  settings.Detail = detail;
+  shell.settings.Detail = detail;
   SetScreenDetail(false);
-  if (!CreateZoomer(settings)) QuitAfterFailure();
+  if (!CreateZoomer(shell.settings)) QuitAfterFailure();
 }
 
 void SetClock(HWND, int32_t rate) {
   zoomer.SetClockRate(static_cast<float>(rate));
   zoomer.SetSync(SyncMode::CLOCK);
-  settings.Rate = rate;
-  settings.Sync = ValueOf(SyncMode::CLOCK);
+  shell.settings.Rate = rate;
+  shell.settings.Sync = ValueOf(SyncMode::CLOCK);
 }
 
 void SetSync(HWND, int32_t mode) {
   zoomer.SetSync(static_cast<SyncMode>(mode));
-  settings.Sync = mode;
+  shell.settings.Sync = mode;
 }
 
 void SetSteer(HWND, int32_t mode) {
   zoomer.SetSteer(static_cast<SteerMode>(mode));
-  settings.Steer = mode;
+  shell.settings.Steer = mode;
 }
 
 void SetFilter(HWND, int32_t mode) {
   zoomer.SetFilter(static_cast<FilterMode>(mode));
-  settings.Filter = mode;
+  shell.settings.Filter = mode;
 }
 
 // The width saved as XRes: the window's client width; over the desktop fullscreen, the
@@ -48,7 +48,7 @@ int SavedWidth() {
   if (glwindow.desktopFullScreen) return glwindow.windowedWidth;
   if (!glwindow.fullScreen) return glwindow.width;
   int width = 0, height = 0;
-  WindowSizeFor(settings.XRes, &width, &height);
+  WindowSizeFor(shell.settings.XRes, &width, &height);
   return width;
 }
 
@@ -56,9 +56,9 @@ int SavedWidth() {
 // box and in the log, since otherwise the settings would be lost at the end of the run.
 void SaveSettings(HWND, int32_t) {
   std::string reason;
-  if (filePaths.config.empty()) return;  // a hack keeps no settings file
-  if (WriteConfig(settings, SavedWidth(), filePaths.config.c_str(), &reason)) {
-    Notify(SettingsNotice(true, filePaths.config));
+  if (shell.filePaths.config.empty()) return;  // a hack keeps no settings file
+  if (WriteConfig(shell.settings, SavedWidth(), shell.filePaths.config.c_str(), &reason)) {
+    Notify(SettingsNotice(true, shell.filePaths.config));
     return;
   }
   Notify(SettingsNotice(false, reason));
@@ -179,7 +179,7 @@ const std::vector<MenuEntry>& MenuEntries() {
 // The engine clamps the speed; the settings keep what it made of the request.
 void StepSpeed(int step) {
   zoomer.SetSpeed(zoomer.speed + static_cast<uint32_t>(step));
-  settings.Speed = static_cast<int>(zoomer.speed);
+  shell.settings.Speed = static_cast<int>(zoomer.speed);
   Notify(SpeedNotice(zoomer.speed));
 }
 
@@ -191,15 +191,15 @@ void MarkPause(HMENU menu) {
 
 void TogglePause() {
   glwindow.SetActive(!glwindow.active);
-  MarkPause(popupMenu);
+  MarkPause(shell.popupMenu);
   Notify(PauseNotice(!glwindow.active));
 }
 
 void ApplyDisplay(int32_t xRes, int32_t fullScreen) {
-  settings.XRes = xRes;
-  settings.FullScreen = fullScreen;
-  if (!SetDisplayMode(settings)) QuitAfterFailure();
-  if (!CreateZoomer(settings)) QuitAfterFailure();
+  shell.settings.XRes = xRes;
+  shell.settings.FullScreen = fullScreen;
+  if (!SetDisplayMode(shell.settings)) QuitAfterFailure();
+  if (!CreateZoomer(shell.settings)) QuitAfterFailure();
 }
 
 bool RunCommand(HWND hWnd, UINT command) {

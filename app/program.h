@@ -1,7 +1,8 @@
 #pragma once
 // The program-lifetime objects: one console, one window, one picture and one zoom engine
 // for the whole run, built before the main routine in this order and destroyed after it
-// in the reverse order.
+// in the reverse order (app/program_objects.cpp says what depends on that order). The
+// shell's state for a run (ShellState, app/shell.h) is built after them.
 
 #include "diag/debug_console.h"
 #include "diag/error_record.h"

@@ -85,11 +85,11 @@ bool ReadPicture(Shot* shot, std::string* error) {
 }
 
 bool WriteShot(ShotKind kind, const Shot& shot, std::string* path, std::string* error) {
-  if (!MakeShotFolder(filePaths)) {
-    *error = "cannot write " + filePaths.shots + "/: " + std::strerror(errno);
+  if (!MakeShotFolder(shell.filePaths)) {
+    *error = "cannot write " + shell.filePaths.shots + "/: " + std::strerror(errno);
     return false;
   }
-  if (!ReserveShotFile(filePaths, std::time(nullptr), path, error)) return false;
+  if (!ReserveShotFile(shell.filePaths, std::time(nullptr), path, error)) return false;
   const bool written =
       kind == ShotKind::Frame
           ? WritePngBgraBottomUp(*path, shot.width, shot.height, shot.pixels.data(), error)

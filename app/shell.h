@@ -3,17 +3,65 @@
 // the window and to the zoom engine, and the window procedure with its keys, clicks and
 // menu commands. Everything runs on the one thread that runs the message loop.
 
+#include <cstdint>
+#include <optional>
+
+#include "app/autopilot_switch.h"
 #include "app/command_line.h"
+#include "app/file_paths.h"
 #include "app/settings.h"
+#include "app/window_replay.h"
+#include "zoom/autopilot.h"
 #include "platform/win32.h"
 
-// Shell globals, one of each for the whole run.
-extern Settings settings;
-// The popup that a right click shows; replaced at every window creation, null before.
-extern HMENU popupMenu;
-// The last button press: client coordinates, turned into screen coordinates when the
-// press opened the menu; every menu command puts the cursor back on it.
-extern POINT clickPoint;
+// What the shell's files share for a run, in one place so that one reset puts all of it
+// back: every run starts with ResetRunState, in the program and in the tests' fixture, so
+// that nothing of an earlier run in the same process steers the next. The four
+// program-lifetime objects are in app/program.h.
+struct ShellState {
+  // The user's ten choices for this run.
+  Settings settings;
+  // The popup that a right click shows; replaced at every window creation, null before.
+  HMENU popupMenu = nullptr;
+  // The whole menu resource of the current window; popupMenu is its first submenu.
+  HMENU loadedMenu = nullptr;
+  // The last button press: client coordinates, turned into screen coordinates when the
+  // press opened the menu; every menu command puts the cursor back on it.
+  POINT clickPoint{0, 0};
+  // The files of this run; the current folder's until start-up decides.
+  FilePaths filePaths;
+  // The first picture's seed when the command line gave one; every later build takes the
+  // clock.
+  std::optional<uint32_t> startSeed;
+  // Whether the autopilot steers instead of the pointer ("a", --autopilot); the autopilot
+  // itself is a fresh one for every build, since it follows the picture of that build.
+  AutopilotSwitch autopilotSwitch;
+  Autopilot autopilot;
+  // Whether the pointer steered the last frame: the autopilot then takes over where it was.
+  bool pointerSteeredLastFrame = false;
+  // --grown-start: every build opens on a grown picture.
+  bool growEveryStart = false;
+  // The picture is sized from the window's client area (--detail screen) until a detail is
+  // chosen from the menu; the client size the running build was made for.
+  bool detailByScreen = false;
+  int builtForWidth = 0;
+  int builtForHeight = 0;
+  // Hack mode: drawn into the screen saver's window, hostWindow (0: the screen itself).
+  bool hackMode = false;
+  unsigned long hostWindow = 0;
+  // A recorded flight the window plays (--replay); inactive when none was asked for, and
+  // once it is over.
+  WindowReplay replay;
+  // Set by every failure that ends the run: the program then exits with 1, not 0.
+  bool runFailed = false;
+  // A hack wrote a failure line: it then ends with status 1. A hack that fails only
+  // because it is being ended (the screen saver's SIGTERM, its window destroyed) ends with 0.
+  bool hackFailureShown = false;
+  // Whether the display is held on; the desktop's own state at start.
+  bool screenSaverHeld = false;
+};
+
+extern ShellState shell;
 
 // Command numbers of the popup menu.
 enum MenuCommand : UINT {

@@ -29,34 +29,12 @@
 
 namespace {
 
-// The first picture's seed when the command line gave one; every later build takes the clock.
-std::optional<uint32_t> startSeed;
-
 uint32_t NextSeed() {
-  const std::optional<uint32_t> given = startSeed;
-  startSeed.reset();
+  const std::optional<uint32_t> given = shell.startSeed;
+  shell.startSeed.reset();
   return given ? *given : static_cast<uint32_t>(std::time(nullptr));
 }
 
-// Whether the autopilot steers instead of the pointer ("a", --autopilot); the autopilot
-// itself is a fresh one for every build, since it follows the picture of that build.
-AutopilotSwitch autopilotSwitch;
-// Whether the pointer steered the last frame: the autopilot then takes over where it was.
-bool pointerSteeredLastFrame = false;
-// --grown-start: every build opens on a grown picture.
-bool growEveryStart = false;
-// The picture is sized from the window's client area (--detail screen) until a detail is
-// chosen from the menu; the client size the running build was made for.
-bool detailByScreen = false;
-int builtForWidth = 0;
-int builtForHeight = 0;
-// Hack mode: drawn into the screen saver's window, hostWindow (0: the screen itself).
-bool hackMode = false;
-unsigned long hostWindow = 0;
-
-// A hack wrote a failure line: it then ends with status 1. A hack that fails only because
-// it is being ended (the screen saver's SIGTERM, its window destroyed) ends with 0.
-bool hackFailureShown = false;
 
 // Whether the end of the run has already been asked for: a close or the quit message
 // waiting, as the platform posts them for a request to end and for a foreign window gone.
@@ -65,36 +43,28 @@ bool EndAlreadyAsked() {
   return PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) ||
          PeekMessage(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE);
 }
-Autopilot autopilot;
-
-// A recorded flight the window plays (--replay); inactive when none was asked for, and
-// once it is over.
-WindowReplay replay;
 
 // Before every frame of a replay: the recorded changes are made, and at the end of a
 // segment the next one is built as it was flown. The settings follow what the flight set,
 // so that the menu shows it and "save settings" writes it.
 void FollowReplay() {
-  if (!replay.Active()) return;
-  if (replay.BeforeFrame(&console) == WindowReplay::Step::NextSegment) {
-    replay.StartNextSegment();
-    const Settings before = settings;
-    replay.Preset(&settings);
-    startSeed = replay.Seed();
-    if (settings.XRes != before.XRes || settings.FullScreen != before.FullScreen) {
-      if (!SetDisplayMode(settings)) QuitAfterFailure();
+  if (!shell.replay.Active()) return;
+  if (shell.replay.BeforeFrame(&console) == WindowReplay::Step::NextSegment) {
+    shell.replay.StartNextSegment();
+    const Settings before = shell.settings;
+    shell.replay.Preset(&shell.settings);
+    shell.startSeed = shell.replay.Seed();
+    if (shell.settings.XRes != before.XRes || shell.settings.FullScreen != before.FullScreen) {
+      if (!SetDisplayMode(shell.settings)) QuitAfterFailure();
     }
-    if (!CreateZoomer(settings)) QuitAfterFailure();
+    if (!CreateZoomer(shell.settings)) QuitAfterFailure();
     return;
   }
-  if (!replay.Active()) return;
-  settings.Speed = static_cast<int32_t>(zoomer.speed);
-  settings.Steer = ValueOf(zoomer.steer);
-  settings.Filter = ValueOf(zoomer.filter);
+  if (!shell.replay.Active()) return;
+  shell.settings.Speed = static_cast<int32_t>(zoomer.speed);
+  shell.settings.Steer = ValueOf(zoomer.steer);
+  shell.settings.Filter = ValueOf(zoomer.filter);
 }
-
-// Set by every failure that ends the run: the program then exits with 1, not 0.
-bool runFailed = false;
 
 const char* RecordText() {
   const char* text = GLwindowErrors().Text();
@@ -184,8 +154,6 @@ PIXELFORMATDESCRIPTOR PixelFormatRequest(const Settings& s) {
   return pfd;
 }
 
-bool screenSaverHeld = false;
-
 // Runs until the quit message; returns its word parameter.
 int MessageLoop() {
   MSG msg{};
@@ -214,41 +182,46 @@ int MessageLoop() {
 }  // namespace
 
 void ShowFailure(HWND owner, const char* text, const char* caption) {
-  if (hackMode) {
+  if (shell.hackMode) {
     // On the screen saver's screen nobody may answer a box: the line goes to standard
     // error, where the screen saver reports it. What fails while the hack is being ended
     // (its window gone in the middle of the start, say) is no failure of its own.
     if (EndAlreadyAsked()) return;
     std::fprintf(stderr, "zoomscape: %s\n", text);
-    hackFailureShown = true;
+    shell.hackFailureShown = true;
     return;
   }
   MessageBox(owner, text, caption, MB_OK);
 }
 
+// Every member of ShellState, back to its first value. A menu still loaded goes: a window
+// of an earlier run in the same process made it.
 void ResetRunState() {
-  settings = Settings{};
-  clickPoint = POINT{0, 0};
-  filePaths = FilePaths{};
-  startSeed.reset();
+  if (shell.loadedMenu && IsMenu(shell.loadedMenu)) DestroyMenu(shell.loadedMenu);
+  shell.loadedMenu = nullptr;
+  shell.popupMenu = nullptr;
+  shell.settings = Settings{};
+  shell.clickPoint = POINT{0, 0};
+  shell.filePaths = FilePaths{};
+  shell.startSeed.reset();
   ResetLivelyStart(StartOptions{});
-  detailByScreen = false;
-  builtForWidth = builtForHeight = 0;
-  hackMode = false;
-  hostWindow = 0;
-  autopilot = Autopilot{};
-  replay.Clear();
-  runFailed = false;
-  hackFailureShown = false;
-  screenSaverHeld = false;  // the desktop's own state at start
+  shell.detailByScreen = false;
+  shell.builtForWidth = shell.builtForHeight = 0;
+  shell.hackMode = false;
+  shell.hostWindow = 0;
+  shell.autopilot = Autopilot{};
+  shell.replay.Clear();
+  shell.runFailed = false;
+  shell.hackFailureShown = false;
+  shell.screenSaverHeld = false;  // the desktop's own state at start
 }
 
-bool PointerSteers() { return !hackMode && !autopilotSwitch.On() && !replay.Active(); }
+bool PointerSteers() { return !shell.hackMode && !shell.autopilotSwitch.On() && !shell.replay.Active(); }
 
 void PutPointerOnCentre() {
   POINT centre{glwindow.width >> 1, glwindow.height >> 1};
   // The program's own move, which switches no autopilot off.
-  autopilotSwitch.ProgramMoves(centre.x, centre.y);
+  shell.autopilotSwitch.ProgramMoves(centre.x, centre.y);
   ClientToScreen(glwindow.hWnd, &centre);
   // A window system that lets no program move the pointer (Wayland): the engine aims at the
   // centre instead, and the pointer stays where the user has it.
@@ -258,9 +231,9 @@ void PutPointerOnCentre() {
 void HoldOffScreenSaver(bool hold) {
   // A hack is what the screen saver shows: holding the screen saver off from inside it
   // would only fight the program that started it.
-  if (hackMode) return;
-  if (hold == screenSaverHeld) return;
-  screenSaverHeld = hold;
+  if (shell.hackMode) return;
+  if (hold == shell.screenSaverHeld) return;
+  shell.screenSaverHeld = hold;
   KeepDisplayOn(hold ? TRUE : FALSE);
 }
 
@@ -274,30 +247,30 @@ void TakeOverFromPointer() {
   if (!glwindow.fullScreen) ScreenToClient(glwindow.hWnd, &p);
   const float x = 2.0f * static_cast<float>(p.x) / static_cast<float>(glwindow.width) - 1.0f;
   const float y = 1.0f - 2.0f * static_cast<float>(p.y) / static_cast<float>(glwindow.height);
-  autopilot.x = std::clamp(x, -0.5f, 0.5f);
-  autopilot.y = std::clamp(y, -0.5f, 0.5f);
+  shell.autopilot.x = std::clamp(x, -0.5f, 0.5f);
+  shell.autopilot.y = std::clamp(y, -0.5f, 0.5f);
 }
 
 }  // namespace
 
 void ResetLivelyStart(const StartOptions& options) {
-  autopilotSwitch.Start(!options.autopilot      ? AutopilotStart::Off
+  shell.autopilotSwitch.Start(!options.autopilot      ? AutopilotStart::Off
                         : options.autopilotIdle ? AutopilotStart::Idle
                                                 : AutopilotStart::Always);
-  pointerSteeredLastFrame = false;
-  growEveryStart = options.grownStart;
+  shell.pointerSteeredLastFrame = false;
+  shell.growEveryStart = options.grownStart;
   // The screen saver's screen is nobody's to read notices on.
   StartScreenNotices(options.osd && !options.hack);
   zoomer.window.overlay = ScreenNoticesShown() ? std::function<void()>(DrawScreenNotice) : nullptr;
 }
 
-bool ToggleAutopilot() { return autopilotSwitch.Toggle(); }
+bool ToggleAutopilot() { return shell.autopilotSwitch.Toggle(); }
 
-void PointerMovedTo(int x, int y) { autopilotSwitch.PointerAt(x, y, NowSeconds()); }
+void PointerMovedTo(int x, int y) { shell.autopilotSwitch.PointerAt(x, y, NowSeconds()); }
 
-void PointerLeftWindow() { autopilotSwitch.PointerLeft(); }
+void PointerLeftWindow() { shell.autopilotSwitch.PointerLeft(); }
 
-void PointerMovedByProgram(int x, int y) { autopilotSwitch.ProgramMoves(x, y); }
+void PointerMovedByProgram(int x, int y) { shell.autopilotSwitch.ProgramMoves(x, y); }
 
 void LendWindowToZoomer() {
   FollowReplay();
@@ -306,17 +279,17 @@ void LendWindowToZoomer() {
   zoomer.window.fullScreen = glwindow.fullScreen;
   zoomer.window.hWnd = glwindow.hWnd;
   zoomer.window.hDC = glwindow.hDC;
-  zoomer.window.doubleBuffer = settings.DoubleBuffer != 0;
+  zoomer.window.doubleBuffer = shell.settings.DoubleBuffer != 0;
   // The first cycles after every build zoom into the centre. Where the pointer steers, each
   // frame of the main loop puts it there (IdleFrame); a single step reads it where it is.
   // A run the pointer does not steer aims the engine there instead, leaving the pointer be.
-  const bool piloted = autopilotSwitch.Steers(NowSeconds());
-  zoomer.window.cursorHeld = (zoomer.cycles < 3 && !PointerSteers()) || (hackMode && !piloted);
+  const bool piloted = shell.autopilotSwitch.Steers(NowSeconds());
+  zoomer.window.cursorHeld = (zoomer.cycles < 3 && !PointerSteers()) || (shell.hackMode && !piloted);
   zoomer.window.heldCursor = POINT{glwindow.width >> 1, glwindow.height >> 1};
   // The autopilot, when it is on, takes over from the pointer after those cycles.
-  zoomer.window.autopilot = piloted && !zoomer.window.cursorHeld ? &autopilot : nullptr;
-  if (zoomer.window.autopilot != nullptr && pointerSteeredLastFrame) TakeOverFromPointer();
-  pointerSteeredLastFrame = zoomer.window.autopilot == nullptr && !zoomer.window.cursorHeld;
+  zoomer.window.autopilot = piloted && !zoomer.window.cursorHeld ? &shell.autopilot : nullptr;
+  if (zoomer.window.autopilot != nullptr && shell.pointerSteeredLastFrame) TakeOverFromPointer();
+  shell.pointerSteeredLastFrame = zoomer.window.autopilot == nullptr && !zoomer.window.cursorHeld;
   // Whatever changed since the last frame takes effect at this one.
   RecordBeforeFrame();
 }
@@ -328,8 +301,8 @@ bool SetDisplayMode(const Settings& s) {
   WindowSizeFor(s.XRes, &width, &height);
   const PIXELFORMATDESCRIPTOR request = PixelFormatRequest(s);
   glwindow.SetPixelFormatRequest(&request);
-  if (hackMode) {
-    if (glwindow.Hosted(hostWindow)) return true;
+  if (shell.hackMode) {
+    if (glwindow.Hosted(shell.hostWindow)) return true;
   } else if (s.FullScreen != 0) {
     const ScreenMode mode{static_cast<uint32_t>(width), static_cast<uint32_t>(height), 16, 0};
     if (glwindow.FullScreen(mode)) {
@@ -349,11 +322,11 @@ bool HasCurrentContext() {
 }
 
 void QuitAfterFailure() {
-  runFailed = true;
+  shell.runFailed = true;
   Quit();
 }
 
-void SetScreenDetail(bool on) { detailByScreen = on; }
+void SetScreenDetail(bool on) { shell.detailByScreen = on; }
 
 namespace {
 
@@ -375,8 +348,8 @@ bool CreateAtClientSize() {
     console.Printf("screen detail: %dx%d window, picture %dx%d, the largest that fits \n", w, h,
                    size.width, size.height);
   }
-  builtForWidth = w;
-  builtForHeight = h;
+  shell.builtForWidth = w;
+  shell.builtForHeight = h;
   std::string why;
   if (!zoomer.CreateAtSize(w, h, size.width, size.height, &why, PaceMode::SCREEN)) {
     console.Printf("Zoomer::Create() : %s \n", why.c_str());
@@ -398,18 +371,18 @@ uint32_t ScreenGrownCycles(uint32_t width) {
 // At a cycle start, a window whose size asks for another picture than the running build's
 // gets a new build (a minimised one has no size to follow).
 void FollowScreenDetail() {
-  if (!detailByScreen || !zoomer.Built() || zoomer.stripRow != 0) return;
+  if (!shell.detailByScreen || !zoomer.Built() || zoomer.stripRow != 0) return;
   const int w = glwindow.width, h = glwindow.height;
-  if (w <= 0 || h <= 0 || (w == builtForWidth && h == builtForHeight)) return;
+  if (w <= 0 || h <= 0 || (w == shell.builtForWidth && h == shell.builtForHeight)) return;
   ScreenPicture size;
   if (ChooseScreenPicture(w, h, CurrentTileLimits(), AvailableBuildMemory(), &size) &&
       static_cast<uint32_t>(size.width) == picture.width &&
       static_cast<uint32_t>(size.height) == picture.height) {
-    builtForWidth = w;
-    builtForHeight = h;
+    shell.builtForWidth = w;
+    shell.builtForHeight = h;
     return;
   }
-  if (!CreateZoomer(settings)) QuitAfterFailure();
+  if (!CreateZoomer(shell.settings)) QuitAfterFailure();
 }
 
 }  // namespace
@@ -421,17 +394,17 @@ bool CreateZoomer(const Settings& s) {
   InitGLState(glwindow.hWnd);
   // Pacing by the vertical blank goes through the entry point of this context.
   zoomer.swapInterval = wglSwapIntervalEXT;
-  SyncMenu(popupMenu, s);
+  SyncMenu(shell.popupMenu, s);
   picture.seed = NextSeed();
-  autopilot = Autopilot{};
-  pointerSteeredLastFrame = false;
+  shell.autopilot = Autopilot{};
+  shell.pointerSteeredLastFrame = false;
   // The new window may have come up under a pointer that stays where it was.
-  autopilotSwitch.Forget();
+  shell.autopilotSwitch.Forget();
   zoomer.SetImage(&picture);
   int windowWidth = 0, windowHeight = 0, pictureWidth = 0, pictureHeight = 0;
   WindowSizeFor(s.XRes, &windowWidth, &windowHeight);
   DetailPictureSize(s.Detail, &pictureWidth, &pictureHeight);
-  const bool built = detailByScreen
+  const bool built = shell.detailByScreen
                          ? CreateAtClientSize()
                          : zoomer.Create(windowWidth, windowHeight, pictureWidth, pictureHeight);
   if (!built) {
@@ -450,11 +423,13 @@ bool CreateZoomer(const Settings& s) {
   // speck. --grown-start asks for more of every build: the speck grown over the whole
   // picture, so that no frame shows black round it. A replayed build grows its start as the
   // flight says.
-  if (!replay.Built(&zoomer, &console)) {
+  if (!shell.replay.Built(&zoomer, &console)) {
     uint32_t grow = 0;
-    if (hackMode || autopilotSwitch.On()) grow = Zoomer::kGrownStartCycles;
-    if (detailByScreen) grow = ScreenGrownCycles(picture.width);
-    if (growEveryStart) grow = std::max(grow, Zoomer::FilledStartCycles(picture.width, picture.height));
+    if (shell.hackMode || shell.autopilotSwitch.On()) grow = Zoomer::kGrownStartCycles;
+    if (shell.detailByScreen) grow = ScreenGrownCycles(picture.width);
+    if (shell.growEveryStart) {
+      grow = std::max(grow, Zoomer::FilledStartCycles(picture.width, picture.height));
+    }
     if (grow != 0) zoomer.GrowStart(grow);
   }
   RecordSegment();
@@ -462,9 +437,9 @@ bool CreateZoomer(const Settings& s) {
 }
 
 void Quit() {
-  if (popupMenu) {
-    DestroyMenu(popupMenu);
-    popupMenu = nullptr;
+  if (shell.popupMenu) {
+    DestroyMenu(shell.popupMenu);
+    shell.popupMenu = nullptr;
   }
   zoomer.Destroy();
   glwindow.Destroy();
@@ -500,31 +475,32 @@ int RunZoomscape(const StartOptions& options) {
   if (!options.replayFile.empty()) {
     // A flight that cannot be played is told before any window opens, as a bad option is.
     std::string error;
-    if (!replay.Load(options.replayFile, &error)) {
+    if (!shell.replay.Load(options.replayFile, &error)) {
       std::fprintf(stderr, "zoomscape: %s\n", error.c_str());
       return 2;
     }
   }
   ShutdownGuard guard;
-  filePaths = DecideFilePaths(options);
-  MakeFolders(filePaths);
-  startSeed = options.seed;
+  shell.filePaths = DecideFilePaths(options);
+  MakeFolders(shell.filePaths);
+  shell.startSeed = options.seed;
   ResetLivelyStart(options);
   // A flight keeps to the sizes it was flown at.
-  detailByScreen = options.screenDetail && !replay.Active();
-  hackMode = options.hack;
-  hostWindow = static_cast<unsigned long>(options.hostWindow);
-  HackConsoleGuard quietHack(hackMode);
+  shell.detailByScreen = options.screenDetail && !shell.replay.Active();
+  shell.hackMode = options.hack;
+  shell.hostWindow = static_cast<unsigned long>(options.hostWindow);
+  HackConsoleGuard quietHack(shell.hackMode);
   // A flight asked for and impossible to write ends the run at once, before the log is
   // replaced or a box or window shows: the user would otherwise fly on and lose it.
   std::string flightError;
-  if (!filePaths.flight.empty() && !StartFlightRecording(filePaths.flight, &flightError)) {
+  const std::string& flight = shell.filePaths.flight;
+  if (!flight.empty() && !StartFlightRecording(flight, &flightError)) {
     std::fprintf(stderr, "zoomscape: %s\n", flightError.c_str());
     return 1;
   }
   // However the run ends, the flight is closed with its end mark (a crash leaves none).
   FlightRecordingGuard flightGuard;
-  logFile = filePaths.log.empty() ? nullptr : OpenLog(filePaths.log.c_str());
+  logFile = shell.filePaths.log.empty() ? nullptr : OpenLog(shell.filePaths.log.c_str());
   const std::time_t start = std::time(nullptr);
   const char* when = std::ctime(&start);
   if (when == nullptr) when = "";
@@ -556,19 +532,19 @@ int RunZoomscape(const StartOptions& options) {
     return 1;
   }
 
-  SetDefaults(settings);
+  SetDefaults(shell.settings);
   // A hack takes its settings from its command line alone, and keeps no file.
-  if (!filePaths.config.empty()) ReadConfig(settings, filePaths.config.c_str());
-  options.presets.ApplyTo(settings);
-  if (replay.Active()) {
-    replay.Preset(&settings);
-    startSeed = replay.Seed();
+  if (!shell.filePaths.config.empty()) ReadConfig(shell.settings, shell.filePaths.config.c_str());
+  options.presets.ApplyTo(shell.settings);
+  if (shell.replay.Active()) {
+    shell.replay.Preset(&shell.settings);
+    shell.startSeed = shell.replay.Seed();
   }
   // A failed display set-up still tries the engine; the run ends at the quit message.
-  if (!SetDisplayMode(settings)) QuitAfterFailure();
+  if (!SetDisplayMode(shell.settings)) QuitAfterFailure();
   if (options.desktopFullScreen && glwindow.hWnd != nullptr) glwindow.DesktopFullScreen();
-  if (!CreateZoomer(settings)) QuitAfterFailure();
+  if (!CreateZoomer(shell.settings)) QuitAfterFailure();
   const int code = MessageLoop();
-  if (hackMode) return hackFailureShown ? 1 : code;
-  return runFailed ? 1 : code;
+  if (shell.hackMode) return shell.hackFailureShown ? 1 : code;
+  return shell.runFailed ? 1 : code;
 }

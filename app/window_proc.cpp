@@ -18,14 +18,9 @@
 #include "osd/notices.h"
 #include "zoom/choices.h"
 
-Settings settings;
-HMENU popupMenu = nullptr;
-POINT clickPoint{0, 0};
 
 namespace {
 
-// The whole menu resource of the current window; popupMenu is its first submenu.
-HMENU loadedMenu = nullptr;
 
 const char kHelpText[] =
     "keep the cursor over the area you want to move to \n\n"
@@ -66,9 +61,9 @@ void OnCreateMessage(HWND hWnd, WPARAM wParam, LPARAM lParam) {
   }
   // Every window starts with a fresh, unmarked menu. The one loaded for the window
   // before is released here, so that mode switches do not pile up menus.
-  if (loadedMenu && IsMenu(loadedMenu)) DestroyMenu(loadedMenu);
-  loadedMenu = LoadMenu(GetModuleHandle(nullptr), kPopupMenuName);
-  popupMenu = GetSubMenu(loadedMenu, 0);
+  if (shell.loadedMenu && IsMenu(shell.loadedMenu)) DestroyMenu(shell.loadedMenu);
+  shell.loadedMenu = LoadMenu(GetModuleHandle(nullptr), kPopupMenuName);
+  shell.popupMenu = GetSubMenu(shell.loadedMenu, 0);
 }
 
 // Bit 30 of a key message: the key was already down, so this press is its auto-repeat.
@@ -88,31 +83,32 @@ void OnKeyDown(WPARAM key, LPARAM info) {
 }
 
 void OnRightButton(HWND hWnd, LPARAM lParam) {
-  clickPoint = PressPoint(lParam);
-  if (settings.Menu == 0 || popupMenu == nullptr) return;
+  shell.clickPoint = PressPoint(lParam);
+  if (shell.settings.Menu == 0 || shell.popupMenu == nullptr) return;
   // The arrow keys change the speed and an activation ends a pause without touching the
   // menu, so it is brought in line with what is in force as it opens.
-  SyncMenu(popupMenu, settings);
-  MarkPause(popupMenu);
-  ClientToScreen(hWnd, &clickPoint);
-  TrackPopupMenu(popupMenu, TPM_RIGHTBUTTON, clickPoint.x, clickPoint.y, 0, hWnd, nullptr);
+  SyncMenu(shell.popupMenu, shell.settings);
+  MarkPause(shell.popupMenu);
+  ClientToScreen(hWnd, &shell.clickPoint);
+  TrackPopupMenu(shell.popupMenu, TPM_RIGHTBUTTON, shell.clickPoint.x, shell.clickPoint.y, 0, hWnd,
+                 nullptr);
   // No frame ran while the menu was open.
   zoomer.BreakTiming();
 }
 
 void OnLeftButton(LPARAM lParam) {
-  clickPoint = PressPoint(lParam);
-  if (clickPoint.x != 0 || clickPoint.y != 0) return;
-  settings.Menu = settings.Menu == 0 ? 1 : 0;
-  Notify(MenuNotice(settings.Menu != 0));
+  shell.clickPoint = PressPoint(lParam);
+  if (shell.clickPoint.x != 0 || shell.clickPoint.y != 0) return;
+  shell.settings.Menu = shell.settings.Menu == 0 ? 1 : 0;
+  Notify(MenuNotice(shell.settings.Menu != 0));
 }
 
 // Every menu command puts the pointer back where the right click was; that move is the
 // program's, not the user's.
 void PutPointerBack() {
-  POINT client = clickPoint;
+  POINT client = shell.clickPoint;
   if (glwindow.hWnd != nullptr && ScreenToClient(glwindow.hWnd, &client)) PointerMovedByProgram(client.x, client.y);
-  SetCursorPos(clickPoint.x, clickPoint.y);
+  SetCursorPos(shell.clickPoint.x, shell.clickPoint.y);
 }
 
 // Client coordinates of a move message, signed: a captured pointer may be beyond the edges.
@@ -159,7 +155,7 @@ int OnChar(HWND, WPARAM wParam, LPARAM) {
 
 int OnCommand(HWND hWnd, WPARAM wParam, LPARAM) {
   if (!RunCommand(hWnd, LOWORD(wParam))) return 0;
-  SyncMenu(popupMenu, settings);
+  SyncMenu(shell.popupMenu, shell.settings);
   return 1;
 }
 
@@ -210,7 +206,7 @@ void ToggleDesktopFullScreen() {
     glwindow.Windowed(glwindow.windowedWidth, glwindow.windowedHeight);
   } else if (glwindow.fullScreen) {
     // Out of a fullscreen mode F11 goes back to the window, as the menu's windowed entry.
-    ApplyDisplay(settings.XRes, 0);
+    ApplyDisplay(shell.settings.XRes, 0);
   } else if (glwindow.hWnd != nullptr) {
     // The window, its OpenGL context and the picture stay: only the size changes.
     glwindow.DesktopFullScreen();
@@ -218,9 +214,6 @@ void ToggleDesktopFullScreen() {
 }
 
 void ResetShellForTests() {
-  if (loadedMenu && IsMenu(loadedMenu)) DestroyMenu(loadedMenu);
-  loadedMenu = nullptr;
-  popupMenu = nullptr;
   zoomer.~Zoomer();
   new (&zoomer) Zoomer();
   glwindow.~GLwindow();

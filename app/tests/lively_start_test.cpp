@@ -109,9 +109,9 @@ class LivelyStart : public ::testing::Test {
     ResetLivelyStart(options);
     ASSERT_TRUE(RegisterMenuResources());
     ASSERT_TRUE(glwindow.Init(WndProc, "zoomscape", nullptr, nullptr));
-    settings = s;
-    ASSERT_TRUE(SetDisplayMode(settings));
-    ASSERT_TRUE(CreateZoomer(settings));
+    shell.settings = s;
+    ASSERT_TRUE(SetDisplayMode(shell.settings));
+    ASSERT_TRUE(CreateZoomer(shell.settings));
     Pump();
     hWnd = glwindow.hWnd;
   }
@@ -337,8 +337,8 @@ TEST_F(LivelyStart, NoticesSayWhatEachKeyAndCommandDidOnlyWithTheOption) {
     SetUp();
     StartOptions options;
     options.osd = osd;
-    filePaths.config = (folder.path / "zoomscape.config").string();
-    filePaths.shots = folder.path.string();
+    shell.filePaths.config = (folder.path / "zoomscape.config").string();
+    shell.filePaths.shots = folder.path.string();
     Start(options);
     EXPECT_EQ(static_cast<bool>(zoomer.window.overlay), osd);
     IdleFrame();
@@ -362,7 +362,7 @@ TEST_F(LivelyStart, NoticesSayWhatEachKeyAndCommandDidOnlyWithTheOption) {
 TEST_F(LivelyStart, ANoticeIsDrawnOverTheFrameAndOverTheStillPictureWhilePausedButNeverShot) {
   StartOptions options;
   options.osd = true;
-  filePaths.shots = folder.path.string();
+  shell.filePaths.shots = folder.path.string();
   Start(options);
   IdleFrame();
   fake::KeyDown(VK_UP);

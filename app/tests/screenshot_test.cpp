@@ -122,9 +122,9 @@ class Shots : public ::testing::Test {
     ASSERT_TRUE(gl->ok()) << gl->failure();
     ASSERT_TRUE(RegisterMenuResources());
     ASSERT_TRUE(glwindow.Init(WndProc, "zoomscape", nullptr, nullptr));
-    settings = Settings{};
-    ASSERT_TRUE(SetDisplayMode(settings));
-    ASSERT_TRUE(CreateZoomer(settings));
+    shell.settings = Settings{};
+    ASSERT_TRUE(SetDisplayMode(shell.settings));
+    ASSERT_TRUE(CreateZoomer(shell.settings));
     Pump();
   }
 
@@ -195,7 +195,7 @@ TEST_F(Shots, F12AndPrintScreenTakeTheFrameAndWithShiftThePictureOtherKeysNone) 
     EXPECT_EQ(fake::ConsoleOutput().substr(consoleBefore.size()), line);
   }
   EXPECT_TRUE(glwindow.active);  // nothing else changed
-  EXPECT_EQ(settings.Speed, 2);
+  EXPECT_EQ(shell.settings.Speed, 2);
 }
 
 // What the driver holds in the buffer frames are drawn to, as 8-bit RGB rows from the top.
@@ -346,7 +346,7 @@ TEST_F(Shots, ThePictureIsWhatTheDrawnTexturesHoldAtEveryPointOfACycle) {
 
 TEST_F(Shots, NoFrameYetOrAFolderThatCannotBeMadeIsAConsoleLineAndNothingElse) {
   { std::ofstream(folder.path / "file") << "x"; }
-  filePaths.shots = (folder.path / "file" / "shots").string();
+  shell.filePaths.shots = (folder.path / "file" / "shots").string();
   std::string consoleBefore = fake::ConsoleOutput();
   // A new build whose first frame has not run yet has no frame on screen to take.
   Press(VK_F12);
@@ -356,11 +356,12 @@ TEST_F(Shots, NoFrameYetOrAFolderThatCannotBeMadeIsAConsoleLineAndNothingElse) {
   consoleBefore = fake::ConsoleOutput();
   Press(VK_F12, true);
   EXPECT_EQ(fake::ConsoleOutput().substr(consoleBefore.size()),
-            "screenshot not written: cannot write " + filePaths.shots + "/: Not a directory \n");
+            "screenshot not written: cannot write " + shell.filePaths.shots +
+                "/: Not a directory \n");
   EXPECT_EQ(ShotFiles(folder.path), std::vector<std::string>{});
   EXPECT_TRUE(glwindow.active);
   // A made folder takes the shots.
-  filePaths.shots = (folder.path / "made").string();
+  shell.filePaths.shots = (folder.path / "made").string();
   Press(VK_F12);
   EXPECT_EQ(ShotFiles(folder.path / "made").size(), 1u);
 }

@@ -58,7 +58,8 @@ std::string Describe(const std::set<UINT>& ids) {
 }
 
 // The marks of a menu brought in line with the built-in settings.
-const std::set<UINT> kDefaultMarks = {20, 41, 50, 80, 90};
+const std::set<UINT> kDefaultMarks = {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_WINDOWED_640,
+                                      CMD_DETAIL_LOW, CMD_FILTER_NEAREST};
 
 class Shell : public ::testing::Test {
  protected:
@@ -81,11 +82,11 @@ class Shell : public ::testing::Test {
     ASSERT_TRUE(!wantGL || gl->ok()) << gl->failure();
     ASSERT_TRUE(RegisterMenuResources());
     ASSERT_TRUE(glwindow.Init(WndProc, "zoomscape", nullptr, nullptr));
-    settings = s;
-    ASSERT_TRUE(SetDisplayMode(settings));
-    ASSERT_TRUE(CreateZoomer(settings));
+    shell.settings = s;
+    ASSERT_TRUE(SetDisplayMode(shell.settings));
+    ASSERT_TRUE(CreateZoomer(shell.settings));
     Pump();
-    ASSERT_NE(popupMenu, nullptr);
+    ASSERT_NE(shell.popupMenu, nullptr);
     hWnd = glwindow.hWnd;
     fake::ClearCalls();
   }
@@ -191,32 +192,90 @@ struct CommandCase {
 
 TEST_F(Shell, EveryCommandChangesTheEngineAndTheSettingsTogether) {
   const CommandCase cases[] = {
-      {10, [](Settings& s) { s.Speed = 1; }, kDefaultMarks, {10}},
-      {12, [](Settings& s) { s.Speed = 3; }, kDefaultMarks, {}},
-      {14, [](Settings&) {}, {14, 20, 41, 50, 80, 90}, {}},
-      {20, [](Settings&) {}, kDefaultMarks, {}},
-      {22, [](Settings& s) { s.Steer = 2; }, {22, 41, 50, 80, 90}, {}},
-      {30, [](Settings& s) { s.Sync = 0; }, {20, 30, 50, 80, 90}, {}},
-      {34, [](Settings& s) { s.Sync = 2; }, {20, 34, 50, 80, 90}, {}},
-      {36, [](Settings& s) { s.Sync = 3; }, {20, 36, 50, 80, 90}, {}},
-      {40, [](Settings& s) { s.Rate = 40; }, {20, 40, 50, 80, 90}, {}},
-      {41, [](Settings&) {}, kDefaultMarks, {}},
-      {42, [](Settings& s) { s.Rate = 80; }, {20, 42, 50, 80, 90}, {}},
-      {43, [](Settings& s) { s.Rate = 100; }, {20, 43, 50, 80, 90}, {}},
-      {44, [](Settings& s) { s.Rate = 120; }, {20, 44, 50, 80, 90}, {}},
-      {50, [](Settings&) {}, kDefaultMarks, {}},
-      {52, [](Settings& s) { s.XRes = 800; }, {20, 41, 52, 80, 90}, {}},
-      {54, [](Settings& s) { s.XRes = 1024; }, {20, 41, 54, 80, 90}, {}},
-      {60, [](Settings& s) { s.FullScreen = 1; }, {20, 41, 60, 80, 90}, {}},
-      {62, [](Settings& s) { s.FullScreen = 1; s.XRes = 800; }, {20, 41, 62, 80, 90}, {}},
-      {64, [](Settings& s) { s.FullScreen = 1; s.XRes = 1024; }, {20, 41, 64, 80, 90}, {}},
-      {70, [](Settings&) {}, kDefaultMarks, {}},
-      {80, [](Settings&) {}, kDefaultMarks, {}},
-      {82, [](Settings& s) { s.Detail = 1; }, {20, 41, 50, 82, 90}, {}},
-      {84, [](Settings& s) { s.Detail = 2; }, {20, 41, 50, 84, 90}, {}},
-      {90, [](Settings&) {}, kDefaultMarks, {}},
-      {92, [](Settings& s) { s.Filter = 2; }, {20, 41, 50, 80, 92}, {}},
-      {500, [](Settings&) {}, kDefaultMarks, {}},
+      {CMD_SLOWER, [](Settings& s) { s.Speed = 1; }, kDefaultMarks, {CMD_SLOWER}},
+      {CMD_FASTER, [](Settings& s) { s.Speed = 3; }, kDefaultMarks, {}},
+      {CMD_PAUSE,
+       [](Settings&) {},
+       {CMD_PAUSE, CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_WINDOWED_640, CMD_DETAIL_LOW,
+        CMD_FILTER_NEAREST},
+       {}},
+      {CMD_STEER_LINEAR, [](Settings&) {}, kDefaultMarks, {}},
+      {CMD_STEER_CURVED,
+       [](Settings& s) { s.Steer = 2; },
+       {CMD_STEER_CURVED, CMD_CLOCK_60, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_SYNC_NONE,
+       [](Settings& s) { s.Sync = 0; },
+       {CMD_STEER_LINEAR, CMD_SYNC_NONE, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_SYNC_CHRONO,
+       [](Settings& s) { s.Sync = 2; },
+       {CMD_STEER_LINEAR, CMD_SYNC_CHRONO, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_SYNC_VBLANK,
+       [](Settings& s) { s.Sync = 3; },
+       {CMD_STEER_LINEAR, CMD_SYNC_VBLANK, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_CLOCK_40,
+       [](Settings& s) { s.Rate = 40; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_40, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_CLOCK_60, [](Settings&) {}, kDefaultMarks, {}},
+      {CMD_CLOCK_80,
+       [](Settings& s) { s.Rate = 80; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_80, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_CLOCK_100,
+       [](Settings& s) { s.Rate = 100; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_100, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_CLOCK_120,
+       [](Settings& s) { s.Rate = 120; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_120, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_WINDOWED_640, [](Settings&) {}, kDefaultMarks, {}},
+      {CMD_WINDOWED_800,
+       [](Settings& s) { s.XRes = 800; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_WINDOWED_800, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_WINDOWED_1024,
+       [](Settings& s) { s.XRes = 1024; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_WINDOWED_1024, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_FULLSCREEN_640,
+       [](Settings& s) { s.FullScreen = 1; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_FULLSCREEN_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_FULLSCREEN_800,
+       [](Settings& s) {
+         s.FullScreen = 1;
+         s.XRes = 800;
+       },
+       {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_FULLSCREEN_800, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_FULLSCREEN_1024,
+       [](Settings& s) {
+         s.FullScreen = 1;
+         s.XRes = 1024;
+       },
+       {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_FULLSCREEN_1024, CMD_DETAIL_LOW, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_MINIMIZE, [](Settings&) {}, kDefaultMarks, {}},
+      {CMD_DETAIL_LOW, [](Settings&) {}, kDefaultMarks, {}},
+      {CMD_DETAIL_MEDIUM,
+       [](Settings& s) { s.Detail = 1; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_WINDOWED_640, CMD_DETAIL_MEDIUM, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_DETAIL_HIGH,
+       [](Settings& s) { s.Detail = 2; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_WINDOWED_640, CMD_DETAIL_HIGH, CMD_FILTER_NEAREST},
+       {}},
+      {CMD_FILTER_NEAREST, [](Settings&) {}, kDefaultMarks, {}},
+      {CMD_FILTER_LINEAR,
+       [](Settings& s) { s.Filter = 2; },
+       {CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_LINEAR},
+       {}},
+      {CMD_HELP, [](Settings&) {}, kDefaultMarks, {}},
       {0, [](Settings&) {}, kDefaultMarks, {}},
       {999, [](Settings&) {}, kDefaultMarks, {}},
   };
@@ -229,15 +288,15 @@ TEST_F(Shell, EveryCommandChangesTheEngineAndTheSettingsTogether) {
 
     Settings expected;
     c.change(expected);
-    EXPECT_EQ(settings, expected);
+    EXPECT_EQ(shell.settings, expected);
     // The engine runs with what the settings say.
-    EXPECT_EQ(zoomer.speed, static_cast<uint32_t>(settings.Speed));
-    EXPECT_EQ(static_cast<int>(zoomer.steer), settings.Steer);
-    EXPECT_EQ(static_cast<int>(zoomer.sync), settings.Sync);
-    EXPECT_EQ(static_cast<int>(zoomer.filter), settings.Filter);
-    EXPECT_EQ(zoomer.clockTicks, static_cast<uint32_t>(10000000 / settings.Rate));
-    EXPECT_EQ(Describe(Checked(popupMenu)), Describe(c.marks));
-    EXPECT_EQ(Describe(Greyed(popupMenu)), Describe(c.greyed));
+    EXPECT_EQ(zoomer.speed, static_cast<uint32_t>(shell.settings.Speed));
+    EXPECT_EQ(static_cast<int>(zoomer.steer), shell.settings.Steer);
+    EXPECT_EQ(static_cast<int>(zoomer.sync), shell.settings.Sync);
+    EXPECT_EQ(static_cast<int>(zoomer.filter), shell.settings.Filter);
+    EXPECT_EQ(zoomer.clockTicks, static_cast<uint32_t>(10000000 / shell.settings.Rate));
+    EXPECT_EQ(Describe(Checked(shell.popupMenu)), Describe(c.marks));
+    EXPECT_EQ(Describe(Greyed(shell.popupMenu)), Describe(c.greyed));
     EXPECT_TRUE(zoomer.Built());
     EXPECT_FALSE(fake::QuitPosted());
   }
@@ -284,12 +343,14 @@ TEST_F(Shell, DisplayAndDetailCommandsRebuildWithTheNewSizes) {
 TEST_F(Shell, SixtyHertzWhileChronoMovesTheMarkAndTheClock) {
   Start();
   Choose(34);
-  EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 34, 50, 80, 90}));
+  EXPECT_EQ(Describe(Checked(shell.popupMenu)),
+            Describe({CMD_STEER_LINEAR, CMD_SYNC_CHRONO, CMD_WINDOWED_640, CMD_DETAIL_LOW,
+                      CMD_FILTER_NEAREST}));
   Choose(41);
-  EXPECT_EQ(settings.Sync, 1);
-  EXPECT_EQ(settings.Rate, 60);
+  EXPECT_EQ(shell.settings.Sync, 1);
+  EXPECT_EQ(shell.settings.Rate, 60);
   EXPECT_EQ(zoomer.sync, SyncMode::CLOCK);
-  EXPECT_EQ(Describe(Checked(popupMenu)), Describe(kDefaultMarks));
+  EXPECT_EQ(Describe(Checked(shell.popupMenu)), Describe(kDefaultMarks));
 }
 
 TEST_F(Shell, ValuesNoItemOffersCheckNothingInTheirGroup) {
@@ -299,14 +360,15 @@ TEST_F(Shell, ValuesNoItemOffersCheckNothingInTheirGroup) {
   s.Speed = 9;
   Start(s);
   EXPECT_EQ(glwindow.width, 640);
-  EXPECT_EQ(settings.XRes, 700);
+  EXPECT_EQ(shell.settings.XRes, 700);
   EXPECT_EQ(zoomer.speed, 4u);
-  EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 80, 90}));
-  EXPECT_EQ(Describe(Greyed(popupMenu)), Describe({12}));
+  EXPECT_EQ(Describe(Checked(shell.popupMenu)),
+            Describe({CMD_STEER_LINEAR, CMD_DETAIL_LOW, CMD_FILTER_NEAREST}));
+  EXPECT_EQ(Describe(Greyed(shell.popupMenu)), Describe({CMD_FASTER}));
   Choose(10);  // the first "slower" brings both to 3
-  EXPECT_EQ(settings.Speed, 3);
+  EXPECT_EQ(shell.settings.Speed, 3);
   EXPECT_EQ(zoomer.speed, 3u);
-  EXPECT_EQ(Describe(Greyed(popupMenu)), "");
+  EXPECT_EQ(Describe(Greyed(shell.popupMenu)), "");
 }
 
 TEST_F(Shell, ArrowKeysStepTheSpeedWithinItsLimits) {
@@ -326,7 +388,7 @@ TEST_F(Shell, ArrowKeysStepTheSpeedWithinItsLimits) {
     Start(s);
     fake::KeyDown(c.key);
     Pump();
-    EXPECT_EQ(settings.Speed, c.expected);
+    EXPECT_EQ(shell.settings.Speed, c.expected);
     EXPECT_EQ(zoomer.speed, static_cast<uint32_t>(c.expected));
   }
 }
@@ -345,8 +407,8 @@ TEST_F(Shell, TheMenuOpensWithTheSpeedAndThePauseInForce) {
   const Case cases[] = {
       {"up from the slowest", 1, {VK_UP}, false, {}, false},
       {"down from the fastest", 4, {VK_DOWN}, false, {}, false},
-      {"up to the fastest", 2, {VK_UP, VK_UP}, false, {12}, false},
-      {"down to the slowest", 3, {VK_DOWN, VK_DOWN, VK_DOWN}, false, {10}, false},
+      {"up to the fastest", 2, {VK_UP, VK_UP}, false, {CMD_FASTER}, false},
+      {"down to the slowest", 3, {VK_DOWN, VK_DOWN, VK_DOWN}, false, {CMD_SLOWER}, false},
       {"a pause ended by activation", 2, {}, true, {}, false},
   };
   for (const Case& c : cases) {
@@ -361,7 +423,7 @@ TEST_F(Shell, TheMenuOpensWithTheSpeedAndThePauseInForce) {
       fake::TypeChar('p');
       Pump();
       ASSERT_FALSE(glwindow.active);
-      ASSERT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+      ASSERT_TRUE(GetMenuState(shell.popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
       // The program sees the window go to the back before it comes to the front again: a
       // change undone before the program looked is no change to it.
       fake::Deactivate();
@@ -373,16 +435,17 @@ TEST_F(Shell, TheMenuOpensWithTheSpeedAndThePauseInForce) {
     fake::RightClick(100, 50);
     Pump();
     ASSERT_EQ(fake::CountCalls("TrackPopupMenu"), 1);
-    EXPECT_EQ(Describe(Greyed(popupMenu)), Describe(c.greyed));
-    EXPECT_EQ((GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED) != 0, c.pauseChecked);
+    EXPECT_EQ(Describe(Greyed(shell.popupMenu)), Describe(c.greyed));
+    EXPECT_EQ((GetMenuState(shell.popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED) != 0,
+              c.pauseChecked);
   }
   // And a pause still in force is checked when the menu opens.
   fake::TypeChar('p');
   Pump();
-  CheckMenuItem(popupMenu, CMD_PAUSE, MF_BYCOMMAND | MF_UNCHECKED);
+  CheckMenuItem(shell.popupMenu, CMD_PAUSE, MF_BYCOMMAND | MF_UNCHECKED);
   fake::RightClick(100, 50);
   Pump();
-  EXPECT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(shell.popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
 }
 
 TEST_F(Shell, PauseKeyAndCommandToggleActiveAndTheMark) {
@@ -391,10 +454,10 @@ TEST_F(Shell, PauseKeyAndCommandToggleActiveAndTheMark) {
   fake::TypeChar('p');
   Pump();
   EXPECT_FALSE(glwindow.active);
-  EXPECT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_TRUE(GetMenuState(shell.popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
   Choose(CMD_PAUSE);
   EXPECT_TRUE(glwindow.active);
-  EXPECT_FALSE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(shell.popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
   // Upper case does nothing.
   fake::TypeChar('P');
   Pump();
@@ -439,11 +502,13 @@ TEST_F(Shell, EveryNewWindowGetsAFreshMenu) {
   Start();
   fake::TypeChar('p');
   Pump();
-  ASSERT_TRUE(GetMenuState(popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
+  ASSERT_TRUE(GetMenuState(shell.popupMenu, CMD_PAUSE, MF_BYCOMMAND) & MF_CHECKED);
   Choose(CMD_FULLSCREEN_640);
-  ASSERT_TRUE(IsMenu(popupMenu));
+  ASSERT_TRUE(IsMenu(shell.popupMenu));
   // The new menu starts unmarked: the engine's build marks it again, pause stays clear.
-  EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 41, 60, 80, 90}));
+  EXPECT_EQ(Describe(Checked(shell.popupMenu)),
+            Describe({CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_FULLSCREEN_640, CMD_DETAIL_LOW,
+                      CMD_FILTER_NEAREST}));
 }
 
 TEST_F(Shell, LeftClickOnTheTopLeftPixelFlipsTheMenuSetting) {
@@ -455,9 +520,9 @@ TEST_F(Shell, LeftClickOnTheTopLeftPixelFlipsTheMenuSetting) {
   for (const Case& c : clicks) {
     fake::LeftClick(c.x, c.y);
     Pump();
-    EXPECT_EQ(settings.Menu, c.menu) << c.x << "," << c.y;
-    EXPECT_EQ(clickPoint.x, c.x);
-    EXPECT_EQ(clickPoint.y, c.y);
+    EXPECT_EQ(shell.settings.Menu, c.menu) << c.x << "," << c.y;
+    EXPECT_EQ(shell.clickPoint.x, c.x);
+    EXPECT_EQ(shell.clickPoint.y, c.y);
   }
 }
 
@@ -467,18 +532,18 @@ TEST_F(Shell, RightClickOpensTheMenuAtTheScreenPointUnlessTheMenuIsOff) {
   Pump();
   ASSERT_EQ(fake::PopupMenus().size(), 1u);
   const POINT origin = ClientOrigin();
-  EXPECT_EQ(fake::PopupMenus()[0].menu, popupMenu);
+  EXPECT_EQ(fake::PopupMenus()[0].menu, shell.popupMenu);
   EXPECT_EQ(fake::PopupMenus()[0].flags, static_cast<UINT>(TPM_RIGHTBUTTON));
   EXPECT_EQ(fake::PopupMenus()[0].x, origin.x + 30);
   EXPECT_EQ(fake::PopupMenus()[0].y, origin.y + 40);
   EXPECT_EQ(fake::PopupMenus()[0].owner, hWnd);
 
-  settings.Menu = 0;
+  shell.settings.Menu = 0;
   fake::RightClick(5, 6);
   Pump();
   EXPECT_EQ(fake::PopupMenus().size(), 1u);
-  EXPECT_EQ(clickPoint.x, 5);  // stored, in client coordinates
-  EXPECT_EQ(clickPoint.y, 6);
+  EXPECT_EQ(shell.clickPoint.x, 5);  // stored, in client coordinates
+  EXPECT_EQ(shell.clickPoint.y, 6);
 }
 
 TEST_F(Shell, EveryCommandPutsTheCursorBackOnTheClickPoint) {
@@ -617,7 +682,7 @@ TEST_F(Shell, F11SwitchesToTheDesktopsOwnModeAndBackKeepingTheWindowAndThePictur
   EXPECT_EQ(fake::CountCalls("CreateWindowEx"), 0);
   EXPECT_EQ(fake::CountCalls("ChangeDisplaySettings"), 0);
   EXPECT_EQ(fake::CountCalls("wglCreateContext"), 0);
-  EXPECT_EQ(settings.FullScreen, 0);
+  EXPECT_EQ(shell.settings.FullScreen, 0);
   // The settings file keeps the window F11 goes back to.
   Choose(CMD_SAVE);
   const std::string saved = ReadFile(folder.path / "zoomscape.config");
@@ -640,7 +705,7 @@ TEST_F(Shell, F11InAFullscreenModeGoesBackToTheWindow) {
   Pump();
   EXPECT_FALSE(glwindow.fullScreen);
   EXPECT_FALSE(glwindow.desktopFullScreen);
-  EXPECT_EQ(settings.FullScreen, 0);
+  EXPECT_EQ(shell.settings.FullScreen, 0);
   EXPECT_EQ(glwindow.width, 800);
   EXPECT_EQ(fake::CurrentMode().width, 1024u);
 }
@@ -670,7 +735,7 @@ TEST_F(Shell, AFailedSaveShowsTheReasonInABoxAndInTheLog) {
   EXPECT_TRUE(fs::is_directory(folder.path / "zoomscape.config"));
   // The run goes on: the menu still works after the box.
   Choose(CMD_FASTER);
-  EXPECT_EQ(settings.Speed, 3);
+  EXPECT_EQ(shell.settings.Speed, 3);
 }
 
 // Fullscreen 800 x 600 on a display that sets another size instead: the menu checks the
@@ -681,8 +746,8 @@ TEST_F(Shell, AFullscreenSizeSetInsteadIsCheckedButTheAskedOneIsSaved) {
     std::set<UINT> fullscreenMarks;
   };
   const Case cases[] = {
-      {{0, 0, 0, 0}, {62}},
-      {{1024, 768, 16, 60}, {64}},
+      {{0, 0, 0, 0}, {CMD_FULLSCREEN_800}},
+      {{1024, 768, 16, 60}, {CMD_FULLSCREEN_1024}},
       {{1280, 1024, 32, 60}, {}},
   };
   for (const Case& c : cases) {
@@ -703,12 +768,12 @@ TEST_F(Shell, AFullscreenSizeSetInsteadIsCheckedButTheAskedOneIsSaved) {
     }
     std::set<UINT> marks;
     for (UINT id : {50u, 52u, 54u, 60u, 62u, 64u})
-      if (GetMenuState(popupMenu, id, MF_BYCOMMAND) & MF_CHECKED) marks.insert(id);
+      if (GetMenuState(shell.popupMenu, id, MF_BYCOMMAND) & MF_CHECKED) marks.insert(id);
     EXPECT_EQ(Describe(marks), Describe(c.fullscreenMarks));
     Choose(CMD_SAVE);
     const std::string saved = ReadFile(folder.path / "zoomscape.config");
     EXPECT_NE(saved.find("\nXRes         800 \n"), std::string::npos) << saved;
-    EXPECT_EQ(settings.XRes, 800);
+    EXPECT_EQ(shell.settings.XRes, 800);
   }
 }
 
@@ -725,7 +790,7 @@ TEST_F(Shell, QuitCommandEscapeAndCloseEndTheRun) {
     EXPECT_TRUE(quitTaken);
     EXPECT_EQ(fake::QuitCode(), 0);
     EXPECT_EQ(fake::LiveWindows(), 0);
-    EXPECT_EQ(popupMenu, nullptr);
+    EXPECT_EQ(shell.popupMenu, nullptr);
     EXPECT_FALSE(zoomer.Built());
   }
 }
@@ -819,13 +884,13 @@ TEST_F(Shell, FailedWindowSetUpShowsTheRecordAndPostsQuit) {
   fake::SetCreateContextFails(true);
   ASSERT_TRUE(RegisterMenuResources());
   ASSERT_TRUE(glwindow.Init(WndProc, "zoomscape", nullptr, nullptr));
-  EXPECT_TRUE(SetDisplayMode(settings));  // the window exists
+  EXPECT_TRUE(SetDisplayMode(shell.settings));  // the window exists
   ASSERT_EQ(fake::MessageBoxes().size(), 1u);
   EXPECT_EQ(fake::MessageBoxes()[0].owner, nullptr);
   EXPECT_EQ(fake::MessageBoxes()[0].caption, "GLwindow");
   EXPECT_EQ(fake::MessageBoxes()[0].text, "GLwindow::OnCREATE() error GENERIC: wglCreateContext() failure");
   EXPECT_TRUE(fake::QuitPosted());
-  EXPECT_NE(popupMenu, nullptr);  // the menu is loaded in any case
+  EXPECT_NE(shell.popupMenu, nullptr);  // the menu is loaded in any case
 }
 
 // ---- start-up, as the program runs it ----------------------------------------------------
@@ -891,30 +956,33 @@ TEST_F(Startup, TheFilesValuesReachTheWindowTheEngineAndTheMenuAsTheyStand) {
   const Case cases[] = {
       {"Speed 9\n",
        [] {
-         EXPECT_EQ(settings.Speed, 9);
+         EXPECT_EQ(shell.settings.Speed, 9);
          EXPECT_EQ(zoomer.speed, 4u);
-         EXPECT_EQ(Describe(Greyed(popupMenu)), Describe({12}));
+         EXPECT_EQ(Describe(Greyed(shell.popupMenu)), Describe({CMD_FASTER}));
          fake::SetPopupMenuAnswer(CMD_SLOWER);
          fake::RightClick(100, 50);
        },
        [] {
-         EXPECT_EQ(settings.Speed, 3);
+         EXPECT_EQ(shell.settings.Speed, 3);
          EXPECT_EQ(zoomer.speed, 3u);
        }},
       {"Rate 0\n",
        [] {
-         EXPECT_EQ(settings.Rate, 0);
+         EXPECT_EQ(shell.settings.Rate, 0);
          EXPECT_EQ(zoomer.sync, SyncMode::CLOCK);
          EXPECT_EQ(zoomer.clockTicks, 10000u) << "the engine's own clock, 1000 Hz at 10 MHz";
-         EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 50, 80, 90}));
+         EXPECT_EQ(
+             Describe(Checked(shell.popupMenu)),
+             Describe({CMD_STEER_LINEAR, CMD_WINDOWED_640, CMD_DETAIL_LOW, CMD_FILTER_NEAREST}));
        },
        nullptr},
       {"XRes 700\n",
        [] {
-         EXPECT_EQ(settings.XRes, 700);
+         EXPECT_EQ(shell.settings.XRes, 700);
          EXPECT_EQ(glwindow.width, 640);
          EXPECT_EQ(glwindow.height, 480);
-         EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 41, 80, 90}));
+         EXPECT_EQ(Describe(Checked(shell.popupMenu)),
+                   Describe({CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_DETAIL_LOW, CMD_FILTER_NEAREST}));
        },
        nullptr},
       // (A run without pacing never sleeps, so "Sync none" is left to the reader's test.)
@@ -923,7 +991,9 @@ TEST_F(Startup, TheFilesValuesReachTheWindowTheEngineAndTheMenuAsTheyStand) {
          EXPECT_TRUE(glwindow.fullScreen);
          EXPECT_EQ(zoomer.steer, SteerMode::LINEAR);
          EXPECT_EQ(zoomer.filter, FilterMode::NEAREST);
-         EXPECT_EQ(Describe(Checked(popupMenu)), Describe({20, 41, 60, 80, 90}));
+         EXPECT_EQ(Describe(Checked(shell.popupMenu)),
+                   Describe({CMD_STEER_LINEAR, CMD_CLOCK_60, CMD_FULLSCREEN_640, CMD_DETAIL_LOW,
+                             CMD_FILTER_NEAREST}));
        },
        nullptr},
   };
