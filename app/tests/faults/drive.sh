@@ -38,6 +38,8 @@ zs_close_box() {  # zs_close_box <title> [seconds]: waits for the box and presse
 
 # Sets zs_ox zs_oy zs_width zs_height: the client area of window $1 on the screen.
 zs_geometry() {
+  # No window (one being made again, say): an empty id would make xwininfo wait for a click.
+  if [ -z "$1" ]; then zs_ox="" zs_oy="" zs_width="" zs_height=""; return 1; fi
   read -r zs_ox zs_oy zs_width zs_height <<<"$(xwininfo -id "$1" 2>/dev/null | awk '
     /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
     /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')"

@@ -32,7 +32,8 @@ wait_size() {  # wait_size <WxH> [seconds]: until the client area has that size
 
 # The frame openbox puts round the window: left, right, top, bottom in pixels, or nothing.
 frame_extents() {
-  xprop -id "$(zs_main_window)" _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' '/=/{gsub(/ /, "", $2); print $2}'
+  local w; w=$(zs_main_window); [ -n "$w" ] || return 0
+  xprop -id "$w" _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' '/=/{gsub(/ /, "", $2); print $2}'
 }
 # A title bar: the frame's top is taller than its sides.
 framed() {
@@ -51,7 +52,8 @@ framed() {
 # Resizable: the size hints name no minimum and maximum that pin the window's size.
 resizable() {
   local hints min max
-  hints=$(xprop -id "$(zs_main_window)" WM_NORMAL_HINTS 2>/dev/null)
+  local w; w=$(zs_main_window)
+  hints=$([ -n "$w" ] && xprop -id "$w" WM_NORMAL_HINTS 2>/dev/null)
   min=$(awk '/minimum size:/{print $NF}' <<<"$hints")
   max=$(awk '/maximum size:/{print $NF}' <<<"$hints")
   if [ -n "$max" ] && [ "$min" = "$max" ]; then
