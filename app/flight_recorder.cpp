@@ -10,6 +10,7 @@
 #include "app/flight_queue.h"
 #include "app/program.h"
 #include "diag/log.h"
+#include "flight/flight_changes.h"
 #include "flight/flight_file.h"
 #include "image/pix16.h"
 #include "zoomscape_version.h"
@@ -17,13 +18,6 @@
 namespace {
 
 // What the last record said was in force, to see what changed since.
-struct InForce {
-  uint32_t speed = 0;
-  SteerMode steer = SteerMode::LINEAR;
-  FilterMode filter = FilterMode::NEAREST;
-  int width = 0;
-  int height = 0;
-};
 
 struct Recorder {
   FlightWriter writer;
@@ -32,7 +26,7 @@ struct Recorder {
   bool recording = false;
   bool inSegment = false;
   bool stopped = false;  // the main loop's frames
-  InForce last;
+  FlightInForce last;
 };
 
 Recorder recorder;
@@ -50,7 +44,7 @@ void ReportFailure(const std::string& line) {
 }
 
 // Sizes the reader takes: a client area squeezed to nothing still counts as one pixel.
-int Size(int pixels) { return std::clamp(pixels, 1, kFlightMaxSize); }
+int Size(int pixels) { return FlightSize(pixels); }
 
 void Write(FlightEvent::Kind kind, int32_t a = 0, int32_t b = 0) {
   recorder.writer.Event({zoomer.cycles, zoomer.frame, kind, a, b});
@@ -109,26 +103,11 @@ void RecordSegment() {
 
 void RecordBeforeFrame() {
   if (!recorder.recording || !recorder.inSegment) return;
-  InForce& last = recorder.last;
-  if (zoomer.speed != last.speed) {
-    last.speed = zoomer.speed;
-    Write(FlightEvent::Kind::Speed, static_cast<int32_t>(last.speed));
-  }
-  if (zoomer.steer != last.steer) {
-    last.steer = zoomer.steer;
-    Write(FlightEvent::Kind::Steer, static_cast<int32_t>(last.steer));
-  }
-  if (zoomer.filter != last.filter) {
-    last.filter = zoomer.filter;
-    Write(FlightEvent::Kind::Filter, static_cast<int32_t>(last.filter));
-  }
   // A window without a client area (minimised) draws nothing and is not recorded.
-  if (glwindow.width > 0 && glwindow.height > 0 &&
-      (Size(glwindow.width) != last.width || Size(glwindow.height) != last.height)) {
-    last.width = Size(glwindow.width);
-    last.height = Size(glwindow.height);
-    Write(FlightEvent::Kind::Window, last.width, last.height);
-  }
+  const bool drawn = glwindow.width > 0 && glwindow.height > 0;
+  const FlightInForce now{zoomer.speed, zoomer.steer, zoomer.filter, drawn ? Size(glwindow.width) : 0,
+                          drawn ? Size(glwindow.height) : 0};
+  RecordChanges(&recorder.last, now, [](FlightEvent::Kind kind, int32_t a, int32_t b) { Write(kind, a, b); });
 }
 
 void RecordFramesStopped() {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <sstream>
 
+#include "flight/flight_changes.h"
 #include "web/page.h"
 #include "web/page_bridge.h"
 
@@ -15,24 +16,17 @@ const char* const kFlightPath = "/flight.txt";
 // What wrote the flight: the page, at the version of the program it is built from.
 const char* const kProgram = "zoomscape-web " ZOOMSCAPE_VERSION;
 
-struct InForce {
-  uint32_t speed = 0;
-  SteerMode steer = SteerMode::LINEAR;
-  FilterMode filter = FilterMode::NEAREST;
-  int width = 0;
-  int height = 0;
-};
 
 struct Recorder {
   FlightWriter writer;
   bool inSegment = false;
   bool stopped = false;
-  InForce last;
+  FlightInForce last;
 };
 
 Recorder recorder;
 
-int Size(int pixels) { return std::clamp(pixels, 1, kFlightMaxSize); }
+int Size(int pixels) { return FlightSize(pixels); }
 
 void Write(FlightEvent::Kind kind, int32_t a = 0, int32_t b = 0) {
   recorder.writer.Event({page.zoomer.cycles, page.zoomer.frame, kind, a, b});
@@ -108,24 +102,8 @@ void RecordSegment() {
 void RecordBeforeFrame() {
   if (!recorder.inSegment) return;
   const Zoomer& z = page.zoomer;
-  InForce& last = recorder.last;
-  if (z.speed != last.speed) {
-    last.speed = z.speed;
-    Write(FlightEvent::Kind::Speed, static_cast<int32_t>(last.speed));
-  }
-  if (z.steer != last.steer) {
-    last.steer = z.steer;
-    Write(FlightEvent::Kind::Steer, static_cast<int32_t>(last.steer));
-  }
-  if (z.filter != last.filter) {
-    last.filter = z.filter;
-    Write(FlightEvent::Kind::Filter, static_cast<int32_t>(last.filter));
-  }
-  if (Size(page.width) != last.width || Size(page.height) != last.height) {
-    last.width = Size(page.width);
-    last.height = Size(page.height);
-    Write(FlightEvent::Kind::Window, last.width, last.height);
-  }
+  const FlightInForce now{z.speed, z.steer, z.filter, Size(page.width), Size(page.height)};
+  RecordChanges(&recorder.last, now, [](FlightEvent::Kind kind, int32_t a, int32_t b) { Write(kind, a, b); });
 }
 
 void RecordPause(bool stopped) {
