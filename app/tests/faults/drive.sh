@@ -18,6 +18,17 @@ zs_wait_output() {
 
 zs_main_window() { xdotool search --name '^zoomscape$' 2>/dev/null | head -n1; }
 
+# Presses a key in a window that may close on it (Escape in the program, Return in a box).
+# xdotool presses through XTEST while the window has the focus, but the window may be gone
+# before the release, which xdotool then sends to the vanished window, where it is lost: the
+# server would keep the key held, and the next window given the focus would be told of a
+# held key (Escape: the next program would end at once). The release goes to the server
+# itself; one for a key that is not held is dropped.
+zs_key_to() {  # zs_key_to <window> <key>
+  xdotool key --window "$1" "$2" 2>/dev/null
+  xdotool keyup "$2" 2>/dev/null
+}
+
 # Message boxes carry their title as a UTF-8 name only, which xwininfo shows.
 zs_box_window() { xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | head -n1 | awk '{print $1}'; }
 
@@ -27,7 +38,7 @@ zs_close_box() {  # zs_close_box <title> [seconds]: waits for the box and presse
   # A box that has just been mapped may not take keys yet (seen on a loaded machine): a
   # Return it missed is pressed again.
   for _ in $(seq 5); do
-    xdotool key --window "$w" Return
+    zs_key_to "$w" Return
     for _ in $(seq 20); do
       [ -z "$(zs_box_window "$1")" ] && return 0
       sleep 0.1

@@ -458,7 +458,7 @@ close_box_by() {  # close_box_by ok|return <title>: the OK button clicked, or Re
     # The one button sits centred, 40 pixels above the box's bottom edge.
     xdotool mousemove $((bx + bw / 2)) $((by + bh - 40)) click 1
   else
-    xdotool key --window "$b" Return
+    zs_key_to "$b" Return
   fi
   for _ in $(seq 50); do
     [ -z "$(zs_box_window "$2")" ] && return 0

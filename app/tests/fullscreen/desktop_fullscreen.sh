@@ -48,12 +48,7 @@ start() {  # start [options...]
 }
 
 quit_by_escape() {
-  xdotool key --window "$window" Escape
-  # xdotool presses through XTEST while the window has the focus, but the program may be gone
-  # before the release, which then goes to the vanished window and is lost: the server would
-  # keep Escape held, and the next program, given the focus, would be told of a held Escape
-  # and end at once. The release goes to the server itself.
-  xdotool keyup Escape 2>/dev/null
+  zs_key_to "$window" Escape
   zs_finish 20
   if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
     echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"

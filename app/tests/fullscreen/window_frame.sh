@@ -81,8 +81,7 @@ start() {  # start [options...]
 
 quit_by_escape() {
   window=$(zs_main_window)  # a fullscreen mode's window is a new one
-  xdotool key --window "$window" Escape
-  xdotool keyup Escape 2>/dev/null
+  zs_key_to "$window" Escape
   zs_finish 20
   if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
     echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"

@@ -51,7 +51,7 @@ click_ok() {
     sleep 0.1
   done
   # A click the box missed: the key closes it, the pointer stays on the button.
-  xdotool key --window "$box" Return 2>/dev/null
+  zs_key_to "$box" Return
   sleep 1
   [ -z "$(zs_box_window "Pix Zoomscape, the guide")" ]
 }
@@ -62,12 +62,14 @@ window_up() {
   zs_geometry "$win"
 }
 
-# The share of the client area that is black country, in 0..1: blocks of 8 x 8 pixels whose
-# mean is under 1 % grey. A dark phase of the picture itself has black pixels among its
-# texture; the black round a speck, or a flat black region, is black through and through.
+# The share of the client area that is black country, in 0..1: blocks of 16 x 16 pixels that
+# are pure black, the colour the window is cleared with, through and through. The black round
+# a speck, or a band the picture leaves, is that; a dark phase of the picture has near-black
+# and black pixels among its texture, even whole dark patches of it (up to 14 % of 8 x 8
+# blocks under 1 % grey in one run, 1 % of these), but seldom a pure black block this large.
 black_share() {  # black_share <screenshot>
-  convert "$1" -crop "${zs_width}x${zs_height}+${zs_ox}+${zs_oy}" +repage -colorspace gray \
-    -scale 12.5% -threshold 1% -format '%[fx:1-mean]' info:
+  convert "$1" -crop "${zs_width}x${zs_height}+${zs_ox}+${zs_oy}" +repage \
+    -fx '(r == 0 && g == 0 && b == 0) ? 0 : 1' -scale 6.25% -threshold 0 -format '%[fx:1-mean]' info:
 }
 # The share of single pixels that are black (under 1 % grey), for the figures.
 black_pixels() {
@@ -121,7 +123,7 @@ if [ -n "$keep" ]; then
       +repage "$keep/first-minute-at-$at.png"
   done
 fi
-xdotool key --window "$win" Escape
+zs_key_to "$win" Escape
 zs_finish 20
 
 # --- the notices -----------------------------------------------------------------------
@@ -150,7 +152,7 @@ notices_run() {  # notices_run <name> <options...>: sets whites_<action> for eac
     # Until the notice has gone.
     sleep 1.6
   done
-  xdotool key --window "$win" Escape
+  zs_key_to "$win" Escape
   zs_finish 20
 }
 plain_args=$(echo " $launcher_args " | sed 's/ --osd / /; s/^ *//; s/ *$//')
