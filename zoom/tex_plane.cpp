@@ -113,7 +113,7 @@ bool TexPlane::NewTextures(const Image0* image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB5_A1, tileWidth, tileHeight, 0, kTexelFormat,
+        glTexImage2D(GL_TEXTURE_2D, 0, storage, tileWidth, tileHeight, 0, kTexelFormat,
                      kTexelType, image->pixels);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
       }

@@ -26,7 +26,8 @@ class TexPlane {
   // picture) and a grid that fills the viewport. False with a console line on refusal; a
   // refused size or depth leaves an existing plane as it was.
   bool Create(int columns, int rows, int tileWidth, int tileHeight, const Image0* image);
-  // Deletes both texture sets and clears every field; harmless on a cleared plane.
+  // Deletes both texture sets and clears every field but `storage`; harmless on a cleared
+  // plane.
   void Destroy();
 
   // Overwrites back-set texture (column, row) from the picture, in place.
@@ -50,6 +51,12 @@ class TexPlane {
   std::unique_ptr<Vertex[]> vertices;
 
   int Tiles() const { return columns * rows; }
+
+  // How the next Create asks the driver to keep the texels. GL_RGB5_A1 is the plane's own
+  // format. Plain GL_RGBA lets the driver keep the 5551 words as they come, which Mesa does
+  // and samples into the same pixels: an upload is then a copy instead of a repacking of
+  // every texel (about 25 times as fast), and drawing from the tiles costs less too.
+  GLint storage = GL_RGB5_A1;
 
   // Where refusals and failures are reported; not owned, none means they go unreported.
   DebugConsole* console = nullptr;

@@ -8,6 +8,7 @@
 
 #include "image/pix16.h"
 #include "diag/debug_console.h"
+#include "zoom/choices.h"
 #include "zoom/timer.h"
 
 namespace {
@@ -22,6 +23,15 @@ bool GridForWidth(int pictureWidth, PlaneGrid* grid) {
     case 1280: *grid = {5, 4, kTileSize, kTileSize}; return true;
     default: return false;
   }
+}
+
+// The pictures of the three detail levels keep the plane's own texel format, as they always
+// had it; any other size lets the driver keep the texels as they come.
+GLint StorageFor(int pictureWidth, int pictureHeight) {
+  for (const Choice& level : kDetailChoices) {
+    if (level.width == pictureWidth && level.height == pictureHeight) return GL_RGB5_A1;
+  }
+  return GL_RGBA;
 }
 
 }  // namespace
@@ -80,6 +90,7 @@ bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid,
   picture->ConvertAll();
   if (grid == nullptr) return false;
   plane.console = console;
+  plane.storage = StorageFor(pictureWidth, pictureHeight);
   if (!plane.Create(grid->columns, grid->rows, grid->tileWidth, grid->tileHeight, picture)) {
     if (console != nullptr) {
       console->Printf("Zoomer::Create() : TexPlane::Create() failure \n");

@@ -147,6 +147,58 @@ void ExpectGrid(const TexPlane& plane, const float (&xs)[4], const float (&ys)[3
   }
 }
 
+// The frame as the screen shows it, eight bits a channel, so that a filter's blend of two
+// texels that a 5551 read would round away still counts.
+std::vector<uint8_t> ReadScreenBytes() {
+  std::vector<uint8_t> pixels(kWidth * kHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+// A plane that lets the driver keep its texels as they come holds the same texels as one of
+// the plane's own format, and draws exactly the same pixels from them: at rest, grown past
+// the viewport, moved by a fraction of a pixel, shrunk, under either filter.
+TEST_F(TexPlaneTest, EitherStorageHoldsAndDrawsTheSamePixels) {
+  const struct {
+    float left, bottom, right, top;
+  } places[] = {{-1.0f, -1.0f, 1.0f, 1.0f},
+                {-1.2375f, -1.1f, 1.2375f, 1.1f},
+                {-1.731f, -2.043f, 2.417f, 1.689f},
+                {-0.3f, -0.55f, 0.41f, 0.2f}};
+  std::vector<uint8_t> drawn[2];
+  const GLint storages[] = {GL_RGB5_A1, GL_RGBA};
+  for (int s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s == 0 ? "GL_RGB5_A1" : "GL_RGBA");
+    TexPlane plane;
+    plane.console = debugConsole.get();
+    plane.storage = storages[s];
+    ASSERT_TRUE(plane.Create(3, 2, 256, 256, &image));
+    glBindTexture(GL_TEXTURE_2D, plane.front[4]);
+    GLint format = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(format, storages[s]);
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(ReadTexture(plane.back[t]), Tile(image, t % 3, t / 3));
+    for (GLint filter : {GL_NEAREST, GL_LINEAR}) {
+      for (int i = 0; i < 2 * plane.Tiles(); ++i) {
+        glBindTexture(GL_TEXTURE_2D, plane.names[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      }
+      for (const auto& at : places) {
+        plane.SetGeometry(at.left, at.bottom, at.right, at.top);
+        DrawAndFinish(plane);
+        const std::vector<uint8_t> frame = ReadScreenBytes();
+        drawn[s].insert(drawn[s].end(), frame.begin(), frame.end());
+      }
+    }
+  }
+  ASSERT_EQ(drawn[0].size(), drawn[1].size());
+  size_t differing = 0;
+  for (size_t i = 0; i < drawn[0].size(); ++i) differing += drawn[0][i] != drawn[1][i];
+  EXPECT_EQ(differing, 0u) << "bytes drawn differently";
+}
+
 TEST_F(TexPlaneTest, GridFillsTheViewportAtFirstAndThenTheGivenRectangle) {
   TexPlane plane;
   plane.console = debugConsole.get();

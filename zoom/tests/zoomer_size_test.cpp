@@ -184,6 +184,34 @@ TEST_F(ZoomerAtSizeTest, RefusesWhatThePlaneCannotTakeBeforeMakingAnything) {
   EXPECT_FALSE(zoomer.Create(640, 480, 1000, 600));
 }
 
+// The three detail pictures keep the plane's own texel format, whichever way they are built;
+// every other size lets the driver keep the texels as they come.
+TEST_F(ZoomerAtSizeTest, OnlyTheDetailPicturesKeepThePlanesOwnTexelFormat) {
+  const struct {
+    int width, height;
+    bool atSize;
+    GLint storage;
+  } cases[] = {
+      {768, 512, false, GL_RGB5_A1},  {1024, 768, false, GL_RGB5_A1},
+      {1280, 1024, false, GL_RGB5_A1}, {768, 512, true, GL_RGB5_A1},
+      {1280, 1024, true, GL_RGB5_A1},  {1280, 768, true, GL_RGBA},
+      {768, 1024, true, GL_RGBA},      {2304, 1280, true, GL_RGBA},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::string why;
+    ASSERT_TRUE(c.atSize ? zoomer.CreateAtSize(640, 480, c.width, c.height, &why)
+                         : zoomer.Create(640, 480, c.width, c.height))
+        << why;
+    for (GLuint name : {zoomer.plane.front[0], zoomer.plane.back[zoomer.Tiles() - 1]}) {
+      glBindTexture(GL_TEXTURE_2D, name);
+      GLint format = 0;
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+      EXPECT_EQ(format, c.storage);
+    }
+  }
+}
+
 // 600 rows: a window of 300, which strips of 8 (speed 4) do not divide: 37 strips of 8 and
 // one of 4, then the 4 x 3 tiles of 250 x 200. At 768x512 the grid and the cycle are those
 // of Create.
