@@ -3,7 +3,8 @@
 // 128-bit lanes each work on four source pixels, and a WebAssembly vector is one such lane.
 // Where AVX2 picks bytes by the top bit of a mask (blendv), the masks here are whole bytes
 // (bitselect); where it multiplies bytes into words (maddubs), saturation and value are
-// shifted into place, both being 0..31 by then.
+// shifted into place, both being 0..31 by then. The noise offsets are looked up otherwise
+// (CornerOffsets says how): WebAssembly has a 16-byte table lookup but no fast selection.
 #include "image/expand_row_simd128.h"
 
 #include <wasm_simd128.h>
@@ -14,9 +15,11 @@ namespace {
 
 // ---- Noise offsets ----
 
-// Row c: column 8 + c of all sixteen levels (level L at byte L).
-struct NoiseRows {
-  v128_t row[8];
+// Every level's row of offsets is antisymmetric (column 15 - c is column c negated), so its
+// upper half, columns 8 to 15, holds all of it: row L's half is upper[L], level L at byte
+// offset 8 L. The table the vector path takes is the standard one, so these are made once.
+struct alignas(16) NoiseHalves {
+  int8_t upper[16][8];
 };
 
 const NoiseTable& StandardNoise() {
@@ -28,50 +31,46 @@ bool IsStandardNoise(const NoiseTable& noise) {
   return std::memcmp(noise.offset, StandardNoise().offset, sizeof noise.offset) == 0;
 }
 
-NoiseRows MakeNoiseRows(const NoiseTable& noise) {
-  NoiseRows rows;
-  for (int c = 0; c < 8; ++c) {
-    int8_t bytes[16];
+const NoiseHalves& StandardHalves() {
+  static const NoiseHalves halves = [] {
+    NoiseHalves h;
+    const NoiseTable& noise = StandardNoise();
     for (int level = 0; level < 16; ++level) {
-      bytes[level] = static_cast<int8_t>(noise.offset[level][8 + c]);
+      for (int c = 0; c < 8; ++c) h.upper[level][c] = static_cast<int8_t>(noise.offset[level][8 + c]);
     }
-    rows.row[c] = wasm_v128_load(bytes);
-  }
-  return rows;
-}
-
-// Bit k of every byte spread over the whole byte, as a selection mask.
-// (A comparison: WebAssembly's byte shifts have no single instruction on x86.)
-inline v128_t BitMask(v128_t x, int k) {
-  const v128_t bit = wasm_i8x16_splat(static_cast<int8_t>(1 << k));
-  return wasm_i8x16_eq(wasm_v128_and(x, bit), bit);
+    return h;
+  }();
+  return halves;
 }
 
 // The offsets of one channel for the four corners of four blocks, as bytes TL, TR, BL, BR of
-// each pixel's lane.
-inline v128_t CornerOffsets(const NoiseRows& rows, v128_t level, v128_t bits) {
+// each pixel's lane; `rowAt` holds each block's level as the byte offset of its half row.
+// Two blocks' half rows make one 16-byte table for a swizzle by the folded columns: four
+// blocks take two swizzles, where a table of levels by column would take eight and a tree
+// of selections after them (that form took half of the whole expansion's time).
+inline v128_t CornerOffsets(const NoiseHalves& halves, v128_t rowAt, v128_t bits) {
   const v128_t byte1 = wasm_i32x4_splat(0x0000FF00);
   const v128_t byte3 = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
   const v128_t c01 = wasm_v128_bitselect(wasm_i32x4_shl(bits, 5), bits, byte1);
   const v128_t c23 = wasm_v128_bitselect(wasm_i32x4_shl(bits, 16), wasm_i32x4_shl(bits, 11), byte3);
   const v128_t column =
       wasm_v128_and(wasm_i16x8_shuffle(c01, c23, 0, 9, 2, 11, 4, 13, 6, 15), wasm_i8x16_splat(15));
-  const v128_t levels =
-      wasm_i8x16_shuffle(level, level, 0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  // A column below 8 reads column 15 - c (its bits flipped), negated at the end; the odd
+  // blocks read the upper half of their table.
   const v128_t negative = wasm_i8x16_gt(wasm_i8x16_splat(8), column);
-  const v128_t half = wasm_v128_xor(column, negative);
-  const v128_t bit0 = BitMask(half, 0);
-  const v128_t bit1 = BitMask(half, 1);
-  const v128_t bit2 = BitMask(half, 2);
-  v128_t pick[8];
-  for (int c = 0; c < 8; ++c) pick[c] = wasm_i8x16_swizzle(rows.row[c], levels);
-  const v128_t p01 = wasm_v128_bitselect(pick[1], pick[0], bit0);
-  const v128_t p23 = wasm_v128_bitselect(pick[3], pick[2], bit0);
-  const v128_t p45 = wasm_v128_bitselect(pick[5], pick[4], bit0);
-  const v128_t p67 = wasm_v128_bitselect(pick[7], pick[6], bit0);
-  const v128_t magnitude = wasm_v128_bitselect(wasm_v128_bitselect(p67, p45, bit1),
-                                               wasm_v128_bitselect(p23, p01, bit1), bit2);
-  // Columns below 8 are the negatives: (m ^ -1) - (-1) = -m.
+  const v128_t index =
+      wasm_v128_or(wasm_v128_and(wasm_v128_xor(column, negative), wasm_i8x16_splat(7)),
+                   wasm_i64x2_splat(0x0808080800000000ll));
+  const int8_t* const at = halves.upper[0];
+  const v128_t table01 =
+      wasm_v128_load64_lane(at + wasm_i32x4_extract_lane(rowAt, 1),
+                            wasm_v128_load64_zero(at + wasm_i32x4_extract_lane(rowAt, 0)), 1);
+  const v128_t table23 =
+      wasm_v128_load64_lane(at + wasm_i32x4_extract_lane(rowAt, 3),
+                            wasm_v128_load64_zero(at + wasm_i32x4_extract_lane(rowAt, 2)), 1);
+  const v128_t magnitude = wasm_i64x2_shuffle(wasm_i8x16_swizzle(table01, index),
+                                              wasm_i8x16_swizzle(table23, index), 0, 3);
+  // (m ^ -1) - (-1) = -m.
   return wasm_i8x16_sub(wasm_v128_xor(magnitude, negative), negative);
 }
 
@@ -137,9 +136,8 @@ inline v128_t Pair(v128_t left, v128_t right) {
 
 // Saturation in the high byte, value in the low byte of each 16-bit half.
 inline v128_t SatVal(v128_t x) {
-  const v128_t highBytes = wasm_i16x8_splat(static_cast<int16_t>(0xFF00));
-  const v128_t moved = wasm_v128_bitselect(wasm_i16x8_shl(x, 3), x, highBytes);
-  return wasm_v128_and(moved, wasm_i16x8_splat(0x1F1F));
+  return wasm_v128_or(wasm_v128_and(x, wasm_i16x8_splat(0x001F)),
+                      wasm_v128_and(wasm_i16x8_shl(x, 3), wasm_i16x8_splat(0x1F00)));
 }
 
 inline v128_t NearestWord(v128_t c, v128_t a, v128_t d, v128_t b) {
@@ -185,23 +183,23 @@ struct RowInputs {
   const uint16_t* below;
   uint16_t* top;
   uint16_t* bottom;
+  // The level offsets, each moved to where a level is a half row's byte offset (8 L).
   v128_t hueOffset, satOffset, valOffset;
-  NoiseRows noise;
+  const NoiseHalves* noise;
 };
 
 inline void FourNoises(const RowInputs& in, uint32_t i, const uint32_t* words, v128_t* noise) {
   const v128_t c = Widen(in.middle + i + 1);
   const v128_t w = wasm_v128_load(words);
-  const v128_t fifteen = wasm_i32x4_splat(15);
-  const v128_t hueLevel =
-      wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(c, 6), in.hueOffset), fifteen);
-  const v128_t satLevel =
-      wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(c, 1), in.satOffset), fifteen);
-  const v128_t valLevel =
-      wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(c, 11), in.valOffset), fifteen);
-  noise[0] = CornerOffsets(in.noise, hueLevel, w);
-  noise[1] = CornerOffsets(in.noise, satLevel, wasm_u32x4_shr(w, 10));
-  noise[2] = CornerOffsets(in.noise, valLevel, wasm_u32x4_shr(w, 20));
+  // Each level, (field + offset) & 15, as 8 times itself: the centre's field is shifted to
+  // bits 3-6 instead of 0-3; the bits below it cannot carry into the sum there.
+  const v128_t levels = wasm_i32x4_splat(0x78);
+  const v128_t hueRow = wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(c, 3), in.hueOffset), levels);
+  const v128_t satRow = wasm_v128_and(wasm_i32x4_add(wasm_i32x4_shl(c, 2), in.satOffset), levels);
+  const v128_t valRow = wasm_v128_and(wasm_i32x4_add(wasm_u32x4_shr(c, 8), in.valOffset), levels);
+  noise[0] = CornerOffsets(*in.noise, hueRow, w);
+  noise[1] = CornerOffsets(*in.noise, satRow, wasm_u32x4_shr(w, 10));
+  noise[2] = CornerOffsets(*in.noise, valRow, wasm_u32x4_shr(w, 20));
 }
 
 inline void FourBlocks(const RowInputs& in, uint32_t i, const v128_t* noise) {
@@ -284,10 +282,10 @@ void ExpandRowSimd128(const ExpandRowJob& job, RandomSource& random) {
                      job.below,
                      job.top,
                      job.bottom,
-                     wasm_i32x4_splat(static_cast<int32_t>(job.hueOffset & 15)),
-                     wasm_i32x4_splat(static_cast<int32_t>(job.satOffset & 15)),
-                     wasm_i32x4_splat(static_cast<int32_t>(job.valOffset & 15)),
-                     MakeNoiseRows(*job.noise)};
+                     wasm_i32x4_splat(static_cast<int32_t>((job.hueOffset & 15) << 3)),
+                     wasm_i32x4_splat(static_cast<int32_t>((job.satOffset & 15) << 3)),
+                     wasm_i32x4_splat(static_cast<int32_t>((job.valOffset & 15) << 3)),
+                     &StandardHalves()};
 
   History history;
   LoadHistory(random, history);

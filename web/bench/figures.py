@@ -7,6 +7,7 @@ benchmark. Run after scripts/web.sh build (and, for the native figure, a build w
 """
 import gzip
 import os
+import re
 import subprocess
 import sys
 import time
@@ -66,7 +67,7 @@ def cycle_in_page():
 def native_cycle(plain):
     """The native benchmark's cycle: best and median of ten runs, in ms."""
     if not os.path.exists(native):
-        return "(no %s)" % native
+        return "(no %s)" % native, None
     env = dict(os.environ, ZOOMSCAPE_PLAIN_EXPAND="1" if plain else "0")
     out = subprocess.run([native, "--benchmark_filter=BM_Cycle1280x1024$",
                           "--benchmark_repetitions=10", "--benchmark_time_unit=ms"],
@@ -74,9 +75,10 @@ def native_cycle(plain):
     times = sorted(float(l.split()[1]) for l in out.splitlines()
                    if l.startswith("BM_Cycle1280x1024 ") and l.split()[2] == "ms")
     if not times:
-        return "(no figures from %s)" % native
+        return "(no figures from %s)" % native, None
+    median = times[len(times) // 2]
     return "cycle 1280x1024: median %.2f ms, best %.2f ms over %d runs" % (
-        times[len(times) // 2], times[0], len(times))
+        median, times[0], len(times)), median
 
 
 def main():
@@ -94,9 +96,15 @@ def main():
                   "%d bytes transferred" % (width, height, picture, first, fps, transferred))
     finally:
         server.stop()
-    print("in the page:  " + cycle_in_page())
-    print("native avx2:  " + native_cycle(False))
-    print("native plain: " + native_cycle(True))
+    page = cycle_in_page()
+    print("in the page:  " + page)
+    avx2, avx2_median = native_cycle(False)
+    print("native avx2:  " + avx2)
+    print("native plain: " + native_cycle(True)[0])
+    page_median = re.search(r"median ([0-9.]+) ms", page)
+    if page_median and avx2_median:
+        print("page / native avx2: %.2f x (medians of this run)" %
+              (float(page_median.group(1)) / avx2_median))
 
 
 if __name__ == "__main__":
