@@ -50,16 +50,17 @@ void Write(FlightEvent::Kind kind, int32_t a = 0, int32_t b = 0) {
   recorder.writer.Event({zoomer.cycles, zoomer.frame, kind, a, b});
 }
 
-// A failure of the file's writes, told once, when the main thread next records.
-void ReportWriteFailure() {
+// A failure of the file (an opening that came back late, or a write), told once, when the
+// main thread next records.
+void ReportFileFailure() {
   const std::string failure = recorder.file.TakeFailure();
-  if (!failure.empty()) ReportFailure("flight file " + recorder.path + " could not be written: " + failure);
+  if (!failure.empty()) ReportFailure("flight file " + recorder.path + " " + failure);
 }
 
 void PictureFinished(uint32_t cycle) {
   if (!recorder.inSegment) return;
   recorder.writer.Cycle({cycle, picture.focusX, picture.focusY, PictureHash(picture)});
-  ReportWriteFailure();
+  ReportFileFailure();
 }
 
 }  // namespace
@@ -127,8 +128,12 @@ void StopFlightRecording() {
   recorder.writer.Close();
   // A file that takes no more must not hold the end of the run (a SIGTERM's, say).
   recorder.file.Finish(kFinishSeconds);
-  ReportWriteFailure();
-  if (const size_t dropped = recorder.file.Dropped(); dropped > 0) {
+  ReportFileFailure();
+  const size_t dropped = recorder.file.Dropped();
+  if (dropped > 0 && recorder.file.StillOpening()) {
+    ReportFailure("flight file " + recorder.path + " was still being opened when the run ended: " +
+                  std::to_string(dropped) + " records not written");
+  } else if (dropped > 0) {
     ReportFailure("flight file " + recorder.path + ": " + std::to_string(dropped) +
                   " records not written, the file took them too slowly; the flight ends before them");
   }

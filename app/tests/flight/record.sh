@@ -2,16 +2,20 @@
 # Flights recorded by the real zoomscape on a private Xvfb with openbox (see
 # platform/tests/with_xvfb.sh), driven with xdotool in a fresh folder, then read back as a
 # replay reads them, with every picture made again without a window:
-#   record.sh <zoomscape binary> <flight_summary binary> <scenario>
+#   record.sh <zoomscape binary> <flight_summary binary> <scenario> [stalled_fs library]
 # Scenarios: session (keys, menu, pause, resize, a rebuild, a clean end), kill (SIGKILL in
 # mid-flight of the autopilot), unwritable (a flight file that cannot be made), failed-start
 # (runs that cannot start leave the file alone), fifo-no-reader and fifo-stalled (a pipe
-# nobody reads, and one whose reader stops reading).
+# nobody reads, and one whose reader stops reading); and, with the flight file's file system
+# stalled by the preloaded library (stalled_fs.c), open-stalled (the run ended by SIGTERM
+# while it still is), open-late (it comes back: the flight is whole) and open-late-fails (it
+# comes back refusing the file: one line, and the run goes on).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 zs_program=$1
 summary_tool=$2
 scenario=$3
+stall_library=${4:-}
 . "$here/../faults/drive.sh"
 
 zs_make_run "record-$scenario"
@@ -26,7 +30,10 @@ finish_report() {
 }
 
 # Cycle lines written so far in the last segment.
-cycles() { awk '/^segment /{n=0} /^cycle /{n++} END{print n+0}' "$flight" 2>/dev/null; }
+cycles() {
+  [ -e "$flight" ] || { echo 0; return; }
+  awk '/^segment /{n=0} /^cycle /{n++} END{print n+0}' "$flight" 2>/dev/null
+}
 wait_cycles() {  # wait_cycles <count> [seconds]: until the last segment has that many
   for _ in $(seq $((${2:-60} * 10))); do
     [ "$(cycles)" -ge "$1" ] && return 0
@@ -69,6 +76,40 @@ start() {
   window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window"
   sleep 0.5
   zs_geometry "$window"
+}
+
+shot() { import -window "$window" -colorspace gray -format '%#' info: 2>/dev/null; }
+check_drawing() {  # check_drawing <what>: two looks at the window a second apart differ
+  local first second
+  first=$(shot); sleep 1; second=$(shot)
+  check "$1" test -n "$first" -a "$first" != "$second"
+}
+
+# The run with every call naming flight.txt held until $zs_run/release exists; the window
+# must come up and draw all the same.
+start_stalled() {  # start_stalled [environment assignments...]
+  [ -n "$stall_library" ] || die "no stalled_fs library given"
+  zs_args="--no-guide --record flight.txt --seed 1734973200 --sync none --speed 2"
+  zs_start LD_PRELOAD="$stall_library" ZS_STALL_NAME=flight.txt ZS_STALL_HELD="$zs_run/held" \
+    ZS_STALL_RELEASE="$zs_run/release" ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$@"
+  window=$(zs_wait_output 30 zs_main_window) || die "no zoomscape window while the file system is stalled"
+  check "the flight file's call is held, by a thread other than the main one" \
+    test "$(cat "$zs_run/held" 2>/dev/null)" = thread
+  sleep 0.5
+  check_drawing "the zoom draws while the flight file's file system is stalled"
+}
+
+# The flight's writer thread takes none of the requests to end (SIGHUP, SIGINT, SIGTERM),
+# which a thread stuck in a stalled file system could not act on.
+writer_blocks_end_signals() {
+  local task mask
+  for task in /proc/"$zs_pid"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = flight-writer ] || continue
+    mask=$(awk '/^SigBlk:/{print $2}' "$task/status")
+    [ $((0x$mask & 0x4003)) = $((0x4003)) ]
+    return
+  done
+  return 1
 }
 
 case $scenario in
@@ -212,9 +253,7 @@ time.sleep(600)' "$flight" "$zs_run/reader.ready" &
   # Every pause and every resume is a record: far more than the pipe holds.
   xdotool key --window "$window" --delay 4 --repeat 600 p
   sleep 1
-  shot() { import -window "$window" -colorspace gray -format '%#' info: 2>/dev/null; }
-  first=$(shot); sleep 1; second=$(shot)
-  check "the zoom goes on while the pipe takes nothing" test -n "$first" -a "$first" != "$second"
+  check_drawing "the zoom goes on while the pipe takes nothing"
   xdotool key --window "$window" Up
   zs_alive || die "the program ended"
   start_ms=$(date +%s%N)
@@ -227,6 +266,67 @@ time.sleep(600)' "$flight" "$zs_run/reader.ready" &
     grep -qE '^flight file flight.txt: [0-9]+ records not written, the file took them too slowly; the flight ends before them $' "$zs_run/stdout.txt"
   kill "$reader" 2>/dev/null
   wait "$reader" 2>/dev/null
+  ;;
+open-stalled)
+  start_stalled
+  xdotool key --window "$window" Up
+  zs_alive || die "the program ended"
+  start_ms=$(date +%s%N)
+  kill -TERM "$zs_pid"
+  zs_finish 15
+  ms=$((($(date +%s%N) - start_ms) / 1000000))
+  check "SIGTERM ends the run at once, the file system still stalled (status $zs_status after $ms ms)" \
+    test "$zs_status" = 143 -a "$ms" -lt 5000
+  check "the records the stalled file did not take are reported, once" test "$(grep -cE \
+    '^flight file flight.txt was still being opened when the run ended: [0-9]+ records not written $' \
+    "$zs_run/stdout.txt")" = 1
+  check "no other word of the flight file" test "$(grep -c 'flight file' "$zs_run/stdout.txt")" = 1
+  check "nothing was made of the file" test ! -e "$flight"
+  ;;
+open-late)
+  start_stalled
+  # Taken while the file is away, the key's record waits for it.
+  xdotool key --window "$window" Up
+  sleep 1
+  touch "$zs_run/release"
+  wait_cycles 3 || die "no cycles recorded once the file system answered"
+  check "the flight's writer takes no request to end" writer_blocks_end_signals
+  xdotool key Escape
+  zs_finish 20
+  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
+    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
+    zs_status=0
+  fi
+  check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
+  summarise
+  check "the flight reads back and every picture is the recorded one" test "$summary_status" = 0
+  check "the flight is closed with end" grep -qx "ended 1" "$zs_run/summary.txt"
+  check "the segment recorded before the file was open is there, at speed 2" \
+    grep -q "^segment seed 1734973200 picture 768x512 window 640x480 speed 2 " "$flight"
+  check "the key pressed while the file was away is recorded" test -n "$(events 0 speed | awk '$3==3')"
+  check "no word of the flight file" test "$(grep -c 'flight file' "$zs_run/stdout.txt")" = 0
+  ;;
+open-late-fails)
+  # The server comes back and refuses the file.
+  start_stalled ZS_STALL_ERRNO=13
+  touch "$zs_run/release"
+  refused="flight file flight.txt cannot be opened: Permission denied "
+  zs_wait_output 20 grep -xF "$refused" "$zs_run/stdout.txt" >/dev/null ||
+    fail "the refusal is not told on the console"
+  check_drawing "the zoom goes on without its flight"
+  zs_alive || die "the program ended"
+  xdotool key Escape
+  zs_finish 20
+  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
+    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
+    zs_status=0
+  fi
+  check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
+  check "the refusal is the console's one word of the flight file" \
+    test "$(grep -c 'flight file' "$zs_run/stdout.txt")" = 1
+  check "the log tells it once" test "$(grep -cxF "$refused" "$zs_run/zoomscape.log")" = 1
+  check "nothing on standard error" test ! -s "$zs_run/stderr.txt"
+  check "no flight file" test ! -e "$flight"
   ;;
 *)
   die "unknown scenario $scenario"
