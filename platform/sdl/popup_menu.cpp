@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -183,29 +186,85 @@ void CloseSubmenusOfThisLevel() {
     ImGui::ClosePopupToLevel(g.BeginPopupStack.Size, true);
 }
 
+// Where the items of the menu are, for tests that choose an item by its text: with
+// ZOOMSCAPE_MENU_ITEMS naming a file, each frame that changes what is shown rewrites it with
+// one line per item drawn, "PATH<TAB>LEFT TOP RIGHT BOTTOM" in client pixels, PATH being the
+// texts from the top item down joined by "/" (texts repeat across the menu, paths do not).
+// The file is replaced whole, so a reader never sees half of it.
+class ItemReport {
+ public:
+  ItemReport() {
+    const char* file = std::getenv("ZOOMSCAPE_MENU_ITEMS");
+    if (file != nullptr && *file != '\0') path = file;
+  }
+  bool On() const { return !path.empty(); }
+  // The item just drawn.
+  void Item(const std::string& itemPath) {
+    Item(itemPath, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+  void Item(const std::string& itemPath, ImVec2 min, ImVec2 max) {
+    if (!On()) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "\t%d %d %d %d\n", static_cast<int>(min.x),
+                  static_cast<int>(min.y), static_cast<int>(max.x), static_cast<int>(max.y));
+    frame += itemPath + line;
+  }
+  void EndFrame() {
+    if (!On() || frame == written) {
+      frame.clear();
+      return;
+    }
+    const std::string temporary = path + ".new";
+    if (FILE* out = std::fopen(temporary.c_str(), "w")) {
+      const bool ok = std::fputs(frame.c_str(), out) >= 0;
+      if (std::fclose(out) == 0 && ok) std::rename(temporary.c_str(), path.c_str());
+    }
+    written = frame;
+    frame.clear();
+  }
+
+ private:
+  std::string path;
+  std::string frame;
+  std::string written;
+};
+
 // Draws the items of one menu level; the chosen command, if any, goes to *chosen. Only the
 // submenu of the item under the pointer stays open: ImGui keeps a submenu open while the
 // pointer seems to head for it, and a pointer that stops on the way (on the next item
 // down, say) would leave it open beside the item it rests on. *changed: a submenu was
-// closed, so a few more frames are needed to open the next one.
-void DrawItems(const MenuObject& menu, bool* picked, UINT* chosen, bool* changed) {
+// closed, so a few more frames are needed to open the next one. `above`: the path of the
+// level's popup item, for the report.
+void DrawItems(const MenuObject& menu, const std::string& above, ItemReport* report,
+               bool* picked, UINT* chosen, bool* changed) {
   for (size_t i = 0; i < menu.items.size(); ++i) {
     const MenuItem& item = menu.items[i];
     // Texts repeat across the menu (" 640 x 480 ", "linear"); positions keep them apart.
     ImGui::PushID(static_cast<int>(i));
     const bool enabled = !item.IsGrayed();
+    const std::string path = above.empty() ? item.text : above + "/" + item.text;
     bool ownSubmenuOpen = false;
     if (item.IsSeparator()) {
       ImGui::Separator();
     } else if (item.IsPopup()) {
+      // An open submenu is the current window once BeginMenu returns: its item's place is
+      // the row the parent's cursor stood on.
+      const ImVec2 row = ImGui::GetCursorScreenPos();
+      const ImVec2 rowEnd(row.x + ImGui::GetContentRegionAvail().x,
+                          row.y + ImGui::GetTextLineHeightWithSpacing());
       ownSubmenuOpen = ImGui::BeginMenu(item.text.c_str(), enabled);
+      if (ownSubmenuOpen) report->Item(path, row, rowEnd);
+      else report->Item(path);
       if (ownSubmenuOpen) {
-        DrawItems(*item.submenu, picked, chosen, changed);
+        DrawItems(*item.submenu, path, report, picked, chosen, changed);
         ImGui::EndMenu();
       }
-    } else if (ImGui::MenuItem(item.text.c_str(), nullptr, item.IsChecked(), enabled)) {
-      *picked = true;
-      *chosen = item.id;
+    } else {
+      if (ImGui::MenuItem(item.text.c_str(), nullptr, item.IsChecked(), enabled)) {
+        *picked = true;
+        *chosen = item.id;
+      }
+      report->Item(path);
     }
     if (!item.IsSeparator() && !ownSubmenuOpen && PointerOnItem()) {
       const ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -278,6 +337,7 @@ UINT RunMenu(SDL_Window* window, const MenuObject& menu, int width, int height, 
   ImGuiIO& io = ImGui::GetIO();
   MenuInput input(io, rightButtonSelects, pointer);
   UINT chosen = 0;
+  ItemReport report;
   // A popup needs a frame to measure itself and one more to settle after each change.
   int busyFrames = 3;
   uint64_t last = SDL_GetPerformanceCounter();
@@ -300,9 +360,10 @@ UINT RunMenu(SDL_Window* window, const MenuObject& menu, int width, int height, 
     const bool open = ImGui::BeginPopup("##popup");
     bool changed = false;
     if (open) {
-      DrawItems(menu, picked, &chosen, &changed);
+      DrawItems(menu, "", &report, picked, &chosen, &changed);
       ImGui::EndPopup();
     }
+    report.EndFrame();
     if (changed) busyFrames = 3;
     ImGui::Render();
     picture.Draw();

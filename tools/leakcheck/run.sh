@@ -40,7 +40,13 @@ zs_wrapper="valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definit
 zs_open_wait=2 zs_hover_wait=1.2 zs_click_wait=2
 
 # Detail, window and fullscreen sizes, each several times, back and forth.
-rebuilds=(82 52 84 54 80 50 62 82 64 84 60 80 50 52 54 82 84 80 50 80)
+rebuilds=(display/detail/medium "display/windowed/ 800 x 600 " display/detail/high
+  "display/windowed/1024 x 768 " display/detail/low "display/windowed/ 640 x 480 "
+  "display/fullscreen/ 800 x 600 " display/detail/medium "display/fullscreen/1024 x 768 "
+  display/detail/high "display/fullscreen/ 640 x 480 " display/detail/low
+  "display/windowed/ 640 x 480 " "display/windowed/ 800 x 600 " "display/windowed/1024 x 768 "
+  display/detail/medium display/detail/high display/detail/low "display/windowed/ 640 x 480 "
+  display/detail/low)
 started=$SECONDS
 zs_start
 main_pid=$zs_pid
@@ -54,7 +60,7 @@ for c in "${rebuilds[@]}"; do
   sleep 4
   zs_alive || { fail "the program ended during rebuild $n"; break; }
 done
-zs_menu_command 506
+zs_menu_command quit
 zs_finish 120
 if [ "$zs_status" = hung ]; then
   echo "quit from the menu not taken; Escape"

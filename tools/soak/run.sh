@@ -61,24 +61,29 @@ sampler() {  # every 10 s: seconds since start, resident KiB, state
 }
 
 command_effect() {  # keeps the state and the window up to date after menu command $1
-  local sizes=(640 800 1024)
+  local size
+  size=$(echo "${1##*/}" | awk '{print $1}')  # " 800 x 600 " gives 800
   case $1 in
-    50|52|54) display=w${sizes[($1 - 50) / 2]} ;;
-    60|62|64) display=f${sizes[($1 - 60) / 2]} ;;
-    80|82|84) detail=d$(( ($1 - 80) / 2 )) ;;
+    "display/fullscreen/...") ;;
+    display/windowed/*) display=w$size ;;
+    display/fullscreen/*) display=f$size ;;
+    display/detail/low) detail=d0 ;;
+    display/detail/medium) detail=d1 ;;
+    display/detail/high) detail=d2 ;;
   esac
   set_state
   case $1 in
-    50|52|54|60|62|64|80|82|84) sleep 1.5 ;;
-    500) # A click that missed the row shows no box: one more try tells it from a box
+    "display/fullscreen/...") ;;
+    display/windowed/*|display/fullscreen/*|display/detail/*) sleep 1.5 ;;
+    help...) # A click that missed the item shows no box: one more try tells it from a box
          # that never comes.
          if ! zs_close_box "Pix Zoomscape, the guide" 10; then
            say "no help box after the menu command; once more"
            misses=$((misses + 1))
-           zs_menu_command 500
+           zs_menu_command help...
            zs_close_box "Pix Zoomscape, the guide" 20 || fail "help box from the menu not shown or not closed"
          fi ;;
-    70) sleep 1
+    display/mimimize) sleep 1
         local w
         w=$(zs_main_window)
         [ -n "$w" ] && timeout 10 xdotool windowactivate --sync "$w" >/dev/null 2>&1
@@ -97,13 +102,13 @@ run_command() {
 keys=(Up Down Up Down s a b z x P S space Return)
 random_key() { xdotool key "${keys[RANDOM % ${#keys[@]}]}"; keys_sent=$((keys_sent + 1)); }
 
-pause_steps() {  # pause_steps <command> (p key or menu 14): pause, single steps, go on
+pause_steps() {  # pause_steps <command> (p key or the menu's pause): pause, single steps, go on
   local n
-  if [ "$1" = key ]; then xdotool key p; else run_command 14; fi
+  if [ "$1" = key ]; then xdotool key p; else run_command move/pause; fi
   for n in $(seq $((RANDOM % 4 + 1))); do sleep 0.3; xdotool key s; done
   keys_sent=$((keys_sent + n + 1))
   sleep 0.5
-  if [ "$1" = key ]; then xdotool key p; keys_sent=$((keys_sent + 1)); else run_command 14; fi
+  if [ "$1" = key ]; then xdotool key p; keys_sent=$((keys_sent + 1)); else run_command move/pause; fi
 }
 
 random_move() {
@@ -117,8 +122,8 @@ random_move() {
 }
 
 back_to_reference() {
-  run_command 50
-  run_command 80
+  run_command "display/windowed/ 640 x 480 "
+  run_command display/detail/low
 }
 
 hold_reference() {  # back to the reference state, then a few marked samples in it
@@ -129,9 +134,14 @@ hold_reference() {  # back to the reference state, then a few marked samples in 
   set_state
 }
 
-# Every command number of the menu but "pause", which comes in pairs (pause_steps), and
+# Every command of the menu but "pause", which comes in pairs (pause_steps), and
 # "quit", which ends the run.
-all_commands=(10 12 20 22 30 34 36 40 41 42 43 44 50 52 54 60 62 64 0 80 82 84 90 92 70 500 504)
+all_commands=(move/slower move/faster steer/linear steer/curved sync/none sync/chrono sync/vblank
+  "sync/clock/ 40 Hz" "sync/clock/ 60 Hz" "sync/clock/ 80 Hz" "sync/clock/100 Hz" "sync/clock/120 Hz"
+  "display/windowed/ 640 x 480 " "display/windowed/ 800 x 600 " "display/windowed/1024 x 768 "
+  "display/fullscreen/ 640 x 480 " "display/fullscreen/ 800 x 600 " "display/fullscreen/1024 x 768 "
+  "display/fullscreen/..." display/detail/low display/detail/medium display/detail/high
+  display/filter/nearest display/filter/linear display/mimimize help... "save settings")
 
 set_state
 zs_start MALLOC_MMAP_THRESHOLD_=131072 MALLOC_TRIM_THRESHOLD_=131072
@@ -146,8 +156,8 @@ start=$SECONDS
 end=$((start + minutes * 60))
 
 # Warm-up: every command once (shuffled), keys and moves between, at least a minute.
-order=$(printf '%s\n' "${all_commands[@]}" | shuf --random-source=<(yes "$RANDOM"))
-for c in $order; do
+mapfile -t order < <(printf '%s\n' "${all_commands[@]}" | shuf --random-source=<(yes "$RANDOM"))
+for c in "${order[@]}"; do
   zs_alive || break
   run_command "$c"
   random_key
@@ -184,7 +194,7 @@ status=hung
 for how in menu menu key; do
   [ "$alive_at_end" = yes ] || break
   quit_tries=$((quit_tries + 1))
-  if [ "$how" = menu ]; then run_command 506; else xdotool key Escape; fi
+  if [ "$how" = menu ]; then run_command quit; else xdotool key Escape; fi
   zs_finish 20
   status=$zs_status
   [ "$status" = hung ] || break

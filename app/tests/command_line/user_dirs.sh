@@ -26,7 +26,7 @@ run_from() {  # run_from <folder> <environment assignments...>: start, save, end
   zs_pid=$!
   zs_wait_output 30 zs_main_window >/dev/null || { fail "no zoomscape window"; return; }
   sleep 1
-  zs_menu_command 504
+  zs_menu_command "save settings"
   xdotool key Escape
   zs_finish 20
   check "the run ends with status 0 (got $zs_status)" test "$zs_status" = 0

@@ -32,71 +32,6 @@ changed_pixels() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 greater() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a > b)}'; }
 
-# --- the popup menu ----------------------------------------------------------------------
-# Dear ImGui's default style and font lay the menu out on a fixed grid: 7 pixels a
-# character, menus 39 pixels wider than their longest text, rows of 17 pixels starting 6
-# pixels below the menu's top, 4 more pixels for a separator, and a submenu that starts 4
-# pixels left of its parent's right edge with its first row level with the parent row.
-menu_width() { echo $((7 * $1 + 39)); }
-
-# Holds the position of the menu level the pointer is in.
-level_x=0
-level_y=0
-level_w=0
-
-open_menu() {  # open_menu <client x> <client y>: right click there
-  # The window manager may still move a new window: take its place now.
-  zs_geometry "$w"
-  click_x=$((zs_ox + $1))
-  click_y=$((zs_oy + $2))
-  xdotool mousemove "$click_x" "$click_y" click 3
-  sleep 0.6
-  level_x=$click_x
-  level_y=$click_y
-  level_w=$(menu_width 9)  # the one entry "zoomscape"
-}
-
-# Rows are pointed at near their left end, well away from the submenus on the right.
-hover_row() {  # hover_row <row> <separators above it>: points at a row of the current level
-  row_y=$((level_y + 6 + 17 * $1 + 4 * $2 + 8))
-  xdotool mousemove $((level_x + 10)) "$row_y"
-  sleep 0.5
-}
-
-enter_submenu() {  # enter_submenu <longest text of the submenu>: into its first row
-  level_x=$((level_x + level_w - 4))
-  level_y=$((row_y - 6 - 8))
-  level_w=$(menu_width "$1")
-  xdotool mousemove $((level_x + 12)) "$row_y"
-  sleep 0.5
-}
-
-choose_row() {  # choose_row <row> <separators above it>
-  hover_row "$1" "$2"
-  xdotool click 1
-  sleep 0.8
-}
-
-# Widths of the submenus, by their longest text.
-W_ZOOMSCAPE=13  # "save settings"
-W_DISPLAY=10    # "fullscreen"
-W_SIZES=11      # " 640 x 480 "
-W_DETAIL=6      # "medium"
-W_SYNC=6        # "chrono"
-
-menu_command() {  # menu_command <name>: the path from the right click to the command
-  open_menu 40 40
-  hover_row 0 0 && enter_submenu $W_ZOOMSCAPE
-  case $1 in
-    save) choose_row 4 1 ;;
-    sync-none) hover_row 2 0 && enter_submenu $W_SYNC && choose_row 0 0 ;;
-    high) hover_row 3 0 && enter_submenu $W_DISPLAY && hover_row 2 0 &&
-            enter_submenu $W_DETAIL && choose_row 2 0 ;;
-    windowed-800) hover_row 3 0 && enter_submenu $W_DISPLAY && hover_row 0 0 &&
-            enter_submenu $W_SIZES && choose_row 1 0 ;;
-  esac
-}
-
 # --- scenarios ---------------------------------------------------------------------------
 
 session() {
@@ -166,22 +101,24 @@ session() {
 
   xdotool key Up
   sleep 0.3
-  open_menu 40 40
-  hover_row 0 0 && enter_submenu $W_ZOOMSCAPE
+  zs_menu_open 40 40 || die "no menu"
+  zs_menu_point zoomscape/move || die "no submenu"
   shot "$w" "$shots/menu.png"
   # Opaque menu background just right of the click point, and the opened submenu.
   check "menu drawn at the click point" test "$(pixel "$shots/menu.png" 60 41)" = "srgb(20,20,20)"
-  check "submenu open beside it" test "$(pixel "$shots/menu.png" $((40 + 102 + 20)) 41)" = "srgb(20,20,20)"
-  choose_row 4 1
+  read -r left _ <<<"$(zs_menu_rect zoomscape/move)"
+  check "submenu open beside it" test "$(pixel "$shots/menu.png" $((left + 20)) 41)" = "srgb(20,20,20)"
+  zs_menu_point "zoomscape/save settings" && xdotool click 1
+  sleep 0.8
   check "save settings wrote Speed 3" grep -q '^Speed        3 $' "$run/zoomscape.config"
   check "saved file has 23 lines" test "$(wc -l <"$run/zoomscape.config")" -eq 23
   read -r mx my <<<"$(xdotool getmouselocation | sed 's/x:\([0-9]*\) y:\([0-9]*\).*/\1 \2/')"
-  check "cursor back on the click point" test "$mx $my" = "$click_x $click_y"
+  check "cursor back on the click point" test "$mx $my" = "$zs_click_x $zs_click_y"
 
-  menu_command sync-none
-  menu_command high
+  zs_menu_command sync/none
+  zs_menu_command display/detail/high
   sleep 12  # long enough for whole cycles of the large picture
-  menu_command windowed-800
+  zs_menu_command "display/windowed/ 800 x 600 "
   sleep 1.5
   zs_geometry "$w"
   check "windowed 800 x 600 resized the client area (got ${zs_width}x${zs_height})" \
@@ -261,29 +198,36 @@ submenu_switch() {
   check "help box closed" zs_close_box "Pix Zoomscape, the guide"
   w=$(zs_wait_output 20 zs_main_window) || die "no zoomscape window"
   sleep 2
-  open_menu 40 40
-  hover_row 0 0 && enter_submenu $W_ZOOMSCAPE
-  hover_row 3 0 && enter_submenu $W_DISPLAY
-  hover_row 0 0
-  local display_x=$level_x sizes_x=$((level_x + level_w - 4)) windowed_y=$row_y
-  local x y step
-  for step in $(seq 1 10); do  # to the right end of the next row, 17 pixels lower
-    x=$((display_x + 10 + 8 * step))
-    y=$((windowed_y + 17 * step / 10))
+  zs_menu_open 40 40 || die "no menu"
+  zs_menu_point zoomscape/display || die "no display submenu"
+  zs_menu_point zoomscape/display/windowed || die "no windowed item"
+  local wl wt wr wb fl ft fr fb sl l t r b x y step
+  read -r wl wt wr wb <<<"$(zs_menu_rect zoomscape/display/windowed)"
+  read -r fl ft fr fb <<<"$(zs_menu_rect zoomscape/display/fullscreen)"
+  read -r sl _ <<<"$(zs_menu_rect "zoomscape/display/windowed/ 640 x 480 ")"
+  local start_x=$((zs_ox + wl + 10)) start_y=$zs_menu_y
+  local down=$(( (ft + fb) / 2 - (wt + wb) / 2 ))
+  for step in $(seq 1 10); do  # 80 pixels right and down to the next row's middle
+    x=$((start_x + 8 * step))
+    y=$((start_y + down * step / 10))
     xdotool mousemove "$x" "$y"
     sleep 0.03
   done
   sleep 0.8
   shot root "$run/diagonal.png"
   cp "$run/diagonal.png" "$shots/diagonal.png"
-  # Below the windowed sizes' last row, the fullscreen sizes have a fourth one ("...").
-  local fourth_y=$((windowed_y + 17 + 3 * 17))
-  check "the fullscreen sizes are open beside \"fullscreen\"" \
-    test "$(pixel "$run/diagonal.png" $((sizes_x + 60)) "$fourth_y")" = "srgb(20,20,20)"
-  # Straight across into the open submenu, to its second row.
-  xdotool mousemove $((sizes_x + 20)) "$y"
+  # The fullscreen sizes have a fourth item ("..."), drawn where the menu says.
+  check "the fullscreen sizes are open beside \"fullscreen\"" zs_menu_rect "zoomscape/display/fullscreen/..." 3
+  read -r l t r b <<<"$(zs_menu_rect "zoomscape/display/fullscreen/..." 3)"
+  check "the fullscreen sizes are drawn" \
+    test "$(pixel "$run/diagonal.png" $((zs_ox + l + 40)) $((zs_oy + (t + b) / 2)))" = "srgb(20,20,20)"
+  check "the windowed sizes are closed" \
+    bash -c "! grep -q '^zoomscape/display/windowed/' '$(zs_menu_items)'"
+  # Straight across into the open submenu, to its second item.
+  read -r l t r b <<<"$(zs_menu_rect "zoomscape/display/fullscreen/ 800 x 600 ")"
+  xdotool mousemove $((zs_ox + l + 20)) "$y"
   sleep 0.4
-  xdotool mousemove $((sizes_x + 20)) $((y + 17))
+  xdotool mousemove $((zs_ox + l + 20)) $((zs_oy + (t + b) / 2))
   sleep 0.4
   xdotool click 1
   sleep 2

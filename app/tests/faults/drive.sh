@@ -4,6 +4,13 @@
 
 zs_pid=""
 
+# Every program the caller starts reports where its menu's items are (see zs_menu_open), in
+# a folder of its own: the run's folder may be read-only, and its files are checked. The
+# program may run as another user (the fault tests' saves), who must be able to write it.
+zs_menu_dir=$(mktemp -d "${TMPDIR:-/tmp}/zs-menu.XXXXXX")
+chmod 0777 "$zs_menu_dir"
+export ZOOMSCAPE_MENU_ITEMS=$zs_menu_dir/items.txt
+
 # Polls a command until it prints something, for up to $1 seconds; prints that output.
 zs_wait_output() {
   local seconds=$1; shift
@@ -84,7 +91,7 @@ zs_leak_checker_crashed() {
     grep -q "LeakSanitizer has encountered a fatal error" "$zs_run/stderr.txt"
 }
 
-zs_kill() { zs_alive && kill -9 "$zs_pid" 2>/dev/null; zs_pid=""; }
+zs_kill() { zs_alive && kill -9 "$zs_pid" 2>/dev/null; zs_pid=""; rm -rf "$zs_menu_dir"; }
 
 # zs_make_run <name>: a fresh folder for the run in zs_run, with the program ended and the
 # folder removed at exit, or kept for a look when a check failed.
@@ -99,68 +106,59 @@ zs_end_run() {
 }
 
 # --- the popup menu ----------------------------------------------------------------------
-# Dear ImGui's default style and font lay the menu out on a fixed grid: 7 pixels a
-# character, a menu 39 pixels wider than its longest text, rows of 17 pixels starting 6
-# pixels below its top, 4 more pixels for a separator, and a submenu that starts 4 pixels
-# left of its parent's right edge with its first row level with the parent row.
-#
-# The path to every command: one "row,separators,width" step per submenu entered (width:
-# characters of the submenu's longest text), then the "row,separators" chosen.
-zs_menu_path() {
-  local top="0,0,13" move="0,0,6" steer="1,0,6" sync="2,0,6" clock="1,0,6"
-  local display="3,0,10" windowed="0,0,11" fullscreen="1,0,11" detail="2,0,6" filter="3,0,7"
-  case $1 in
-    10|12|14) echo "$top $move $(( ($1 - 10) / 2 )),0" ;;
-    20|22) echo "$top $steer $(( ($1 - 20) / 2 )),0" ;;
-    30) echo "$top $sync 0,0" ;;
-    34) echo "$top $sync 2,0" ;;
-    36) echo "$top $sync 3,0" ;;
-    40|41|42|43|44) echo "$top $sync $clock $(( $1 - 40 )),0" ;;
-    50|52|54) echo "$top $display $windowed $(( ($1 - 50) / 2 )),0" ;;
-    60|62|64) echo "$top $display $fullscreen $(( ($1 - 60) / 2 )),0" ;;
-    0) echo "$top $display $fullscreen 3,0" ;;
-    80|82|84) echo "$top $display $detail $(( ($1 - 80) / 2 )),0" ;;
-    90|92) echo "$top $display $filter $(( ($1 - 90) / 2 )),0" ;;
-    70) echo "$top $display 4,1" ;;
-    504) echo "$top 4,1" ;;
-    500) echo "$top 5,1" ;;
-    506) echo "$top 6,1" ;;
-    *) return 1 ;;
-  esac
+# A program started from here says where the menu's items are (ZOOMSCAPE_MENU_ITEMS):
+# one line per item shown, "PATH<TAB>LEFT TOP RIGHT BOTTOM" in client pixels, PATH the
+# item's texts from "zoomscape" down joined by "/". Items are chosen by those texts.
+zs_menu_items() { echo "$ZOOMSCAPE_MENU_ITEMS"; }
+
+zs_menu_rect() {  # zs_menu_rect <path> [seconds]: "LEFT TOP RIGHT BOTTOM" once it is shown
+  zs_wait_output "${2:-10}" awk -F'\t' -v p="$1" '$1 == p {print $2; exit}' "$(zs_menu_items)"
 }
 
 # The waits (zs_open_wait, zs_hover_wait, zs_click_wait) can be lengthened for a program
 # that draws slowly, under valgrind for instance.
-# Rows are pointed at near their left end: a pointer that moves along the left side never
-# seems to head for a submenu already open on the right, which ImGui would keep open.
-zs_menu_command() {  # zs_menu_command <number> [client x] [client y]: right click, then the path
-  local path x y w step row seps width row_y
-  path=$(zs_menu_path "$1") || return 1
+zs_menu_open() {  # zs_menu_open [client x] [client y]: right click there, onto "zoomscape"
+  local w rect left top right bottom
   w=$(zs_main_window)
   [ -n "$w" ] || return 1
   zs_geometry "$w"
-  x=$((zs_ox + ${2:-40}))
-  y=$((zs_oy + ${3:-40}))
-  xdotool mousemove "$x" "$y" click 3
+  mkdir -p -m 0777 "$zs_menu_dir"
+  rm -f "$(zs_menu_items)"
+  zs_click_x=$((zs_ox + ${1:-40}))
+  zs_click_y=$((zs_oy + ${2:-40}))
+  xdotool mousemove "$zs_click_x" "$zs_click_y" click 3
   sleep "${zs_open_wait:-0.6}"
-  width=9  # the one entry "zoomscape"
-  for step in $path; do
-    IFS=, read -r row seps sub <<<"$step"
-    row_y=$((y + 6 + 17 * row + 4 * seps + 8))
-    xdotool mousemove $((x + 10)) "$row_y"
-    sleep "${zs_hover_wait:-0.4}"
-    if [ -n "$sub" ]; then
-      x=$((x + 7 * width + 39 - 4))
-      y=$((row_y - 6 - 8))
-      width=$sub
-      xdotool mousemove $((x + 12)) "$row_y"
-      sleep "${zs_hover_wait:-0.4}"
-    else
-      xdotool click 1
-      sleep "${zs_click_wait:-0.8}"
-    fi
-    sub=""
+  rect=$(zs_menu_rect zoomscape) || return 1
+  read -r left top right bottom <<<"$rect"
+  zs_menu_y=$((zs_oy + (top + bottom) / 2))
+  xdotool mousemove $((zs_ox + left + 10)) "$zs_menu_y"
+  sleep "${zs_hover_wait:-0.4}"
+}
+
+# Items are pointed at near their left end: a pointer that moves along the left side never
+# seems to head for a submenu already open on the right, which ImGui would keep open. Into
+# a submenu the pointer goes straight across, on the row of the item that opened it.
+zs_menu_point() {  # zs_menu_point <path>: the pointer onto that item of the open menu
+  local rect left top right bottom
+  rect=$(zs_menu_rect "$1") || return 1
+  read -r left top right bottom <<<"$rect"
+  xdotool mousemove $((zs_ox + left + 12)) "$zs_menu_y"
+  sleep "${zs_hover_wait:-0.4}"
+  zs_menu_y=$((zs_oy + (top + bottom) / 2))
+  xdotool mousemove $((zs_ox + left + 10)) "$zs_menu_y"
+  sleep "${zs_hover_wait:-0.4}"
+}
+
+zs_menu_command() {  # zs_menu_command <texts below "zoomscape", "/" between> [client x] [client y]
+  local path=zoomscape text steps
+  zs_menu_open "${2:-40}" "${3:-40}" || return 1
+  IFS=/ read -ra steps <<<"$1"
+  for text in "${steps[@]}"; do
+    path="$path/$text"
+    zs_menu_point "$path" || return 1
   done
+  xdotool click 1
+  sleep "${zs_click_wait:-0.8}"
 }
 
 # Resident memory of a process in KiB, or nothing once it is gone.

@@ -62,7 +62,7 @@ quit_by_escape() {
   check_end 20 "Escape"
 }
 
-save_settings() { zs_menu_command 504; sleep 0.5; }
+save_settings() { zs_menu_command "save settings"; sleep 0.5; }
 
 no_temp_files() { ! ls "$zs_run"/zoomscape.config.?????? >/dev/null 2>&1; }
 
@@ -149,7 +149,7 @@ log_killed() {
   # A detail change writes the first engine's statistics, lines logged in mid-run, once
   # it has run a cycle: 134 frames at 60 Hz, longer on a loaded machine.
   sleep 6
-  zs_menu_command 82
+  zs_menu_command "display/detail/medium"
   sleep 2
   check "the program is still running before the kill" zs_alive
   kill -9 "$zs_pid"
@@ -479,7 +479,7 @@ fullscreen_help() {
     for how in ok return; do
       # The menu opens at the centre and the pointer goes back there after the box: the
       # picture grows from its centre, so the zoom into it keeps showing something.
-      zs_menu_command 500 320 200 || die "no menu"
+      zs_menu_command "help..." 320 200 || die "no menu"
       check "round $round: the help box closes by $how" close_box_by "$how" "Pix Zoomscape, the guide"
       xdotool mousemove $((zs_ox + 320)) $((zs_oy + 240))
       sleep 1
@@ -514,7 +514,7 @@ closed_console() {
   sleep 1
   check "the reader has gone" test "$(wc -l <"$zs_run/head.txt")" -eq 2
   check "the program runs on, fullscreen (screen $(screen_size))" bash -c "kill -0 $zs_pid && [ '$(screen_size)' = 640x480 ]"
-  zs_menu_command 62  # one more console line: fullscreen 800 x 600
+  zs_menu_command "display/fullscreen/ 800 x 600 "  # one more console line: fullscreen 800 x 600
   sleep 1
   check "and on after another console line (screen $(screen_size))" bash -c "kill -0 $zs_pid && [ '$(screen_size)' = 800x600 ]"
   quit_by_escape
@@ -587,7 +587,7 @@ signal_in() {  # signal_in <signal> run|box|menu: the signal while the zoom runs
   children=""
   case $2 in
     box)
-      zs_menu_command 500 || die "no menu"
+      zs_menu_command "help..." || die "no menu"
       zs_wait_output 10 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box"
       children=$(program_children "$zs_pid")
       check "the box has a process of its own (${children:-none})" test -n "$children"
@@ -606,7 +606,7 @@ signal_in() {  # signal_in <signal> run|box|menu: the signal while the zoom runs
 
 killed_in_box() {  # SIGKILL cannot be caught: the box still goes with the program
   start_fullscreen
-  zs_menu_command 500 || die "no menu"
+  zs_menu_command "help..." || die "no menu"
   zs_wait_output 10 zs_box_window "Pix Zoomscape, the guide" >/dev/null || die "no help box"
   children=$(program_children "$zs_pid")
   kill -s KILL "$zs_pid"

@@ -126,9 +126,9 @@ session)
   wait_cycles $((after + 1))
   act Down '^change [0-9]* [0-9]* speed 2$' xdotool key Down
   down_before=$before down_after=$after
-  act "the filter menu" '^change [0-9]* [0-9]* filter linear$' zs_menu_command 92
+  act "the filter menu" '^change [0-9]* [0-9]* filter linear$' zs_menu_command "display/filter/linear"
   filter_before=$before filter_after=$after
-  act "the steer menu" '^change [0-9]* [0-9]* steer curved$' zs_menu_command 22
+  act "the steer menu" '^change [0-9]* [0-9]* steer curved$' zs_menu_command "steer/curved"
   steer_before=$before steer_after=$after
   act p '^pause ' xdotool key p
   paused_at=$(cycles); sleep 1
@@ -138,7 +138,7 @@ session)
   size_before=$before size_after=$after
   wait_cycles $((after + 2))
   # Medium detail: the engine is built again.
-  act "the detail menu" '^segment .* picture 1024x768 ' zs_menu_command 82
+  act "the detail menu" '^segment .* picture 1024x768 ' zs_menu_command "display/detail/medium"
   wait_cycles 2
   xdotool key Escape
   zs_finish 20

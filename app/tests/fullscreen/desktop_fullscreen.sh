@@ -73,7 +73,7 @@ centre=$(convert "$zs_run/full.png" -crop "48x48+$((${screen_size%x*} / 2 - 24))
          -colorspace gray -format '%[fx:maxima]' info: 2>/dev/null)
 check "F11: the picture's detail is at the screen's centre (brightest grey there ${centre:-none})" \
   awk -v v="${centre:-0}" 'BEGIN{exit !(v > 0.05)}'
-zs_menu_command 504
+zs_menu_command "save settings"
 check "save in the desktop fullscreen keeps the window's width" grep -q '^XRes         640 $' "$zs_run/zoomscape.config"
 check "save keeps the window, not a fullscreen mode" grep -q '^FullScreen   NO $' "$zs_run/zoomscape.config"
 xdotool key --window "$window" F11

@@ -144,7 +144,7 @@ notices_run() {  # notices_run <name> <options...>: sets whites_<action> for eac
       p|p-again) xdotool key --window "$win" p ;;
       a) xdotool key --window "$win" a ;;
       f12) xdotool key --window "$win" F12 ;;
-      save) zs_menu_command 504 ;;
+      save) zs_menu_command "save settings" ;;
     esac
     sleep 0.3
     scrot -o "$zs_run/$name-$action.png" 2>/dev/null || import -window root "$zs_run/$name-$action.png"

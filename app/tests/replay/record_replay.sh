@@ -83,7 +83,7 @@ fly() {  # fly <flight file> <paused screenshot>
   sleep 0.3
   at 370 219
   wait_cycles "$1" 11
-  zs_menu_command 22 280 257
+  zs_menu_command "steer/curved" 280 257
   wait_cycles "$1" 12
   sleep 0.3
   at 370 219

@@ -127,7 +127,7 @@ resized() {
   check "the detail is centred in the new size" \
     awk -v w="$box_w" -v h="$box_h" -v x="$box_x" -v y="$box_y" \
       'BEGIN { cx = x + w / 2; cy = y + h / 2; exit !(w >= 24 && (cx - 250)^2 < 144 && (cy - 350)^2 < 144) }'
-  zs_menu_command 504
+  zs_menu_command "save settings"
   check "save settings writes the client width as XRes" grep -qx 'XRes         500 ' "$zs_run/zoomscape.config"
 
   # A double click on the title bar maximises the window.
@@ -137,9 +137,9 @@ resized() {
   read -r sw sh <<<"$(xwininfo -root | awk '/^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print w, h}')"
   check "maximised to the screen's width (${zs_width}x${zs_height} on ${sw}x${sh})" \
     test "$zs_width" -eq "$sw" -a "$zs_height" -gt $((sh * 8 / 10))
-  zs_menu_command 504
+  zs_menu_command "save settings"
   check "save settings writes the maximised width" grep -qx "XRes         $sw " "$zs_run/zoomscape.config"
-  zs_menu_command 52
+  zs_menu_command "display/windowed/ 800 x 600 "
   check "windowed 800 x 600 from the maximised window" client_is 800 600
   quit_by_escape
 }
@@ -209,13 +209,13 @@ fullscreen_modes() {
   check "the log names the size set instead" grep -qE \
     '^GLwindow::SetScreen 1024 x 768, 16 bit not offered: 800 x 600, [0-9]+ bit @ [0-9]+ Hz set instead $' \
     "$zs_run/zoomscape.log"
-  zs_menu_command 504
+  zs_menu_command "save settings"
   check "save settings keeps the size asked for" saved 'XRes         1024 '
 
   # The size is added to the display while the program runs: the next switch finds it.
   xrandr --newmode 1024x768 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync >/dev/null 2>&1
   xrandr --addmode screen 1024x768 >/dev/null 2>&1
-  zs_menu_command 64
+  zs_menu_command "display/fullscreen/1024 x 768 "
   window=$(zs_wait_output 20 zs_main_window) || die "no window after the switch"
   sleep 1
   zs_geometry "$window"
@@ -223,7 +223,7 @@ fullscreen_modes() {
     test "${zs_width}x${zs_height} $(root_size)" = "1024x768 1024x768"
   check "only the first switch was replaced" test "$(grep -c 'not offered' "$zs_run/zoomscape.log")" -eq 1
   rm -f "$zs_run/zoomscape.config"
-  zs_menu_command 504
+  zs_menu_command "save settings"
   check "save settings still writes 1024" saved 'XRes         1024 '
   quit_by_escape
   check "the desktop has its own size back" test "$(root_size)" = 1280x1024
@@ -246,7 +246,7 @@ screen_detail() {
   check "the window manager resized the client area to 1000 x 700" client_is 1000 700
   # Cycles at speed 4 are short; the new build comes at the next one and runs a few.
   sleep 4
-  zs_menu_command 52
+  zs_menu_command "display/windowed/ 800 x 600 "
   check "windowed 800 x 600" client_is 800 600
   sleep 4
   quit_by_escape
@@ -291,28 +291,30 @@ minimised() {  # the window is no longer viewable, within 10 s
   return 1
 }
 
+# The menu's text of a size: " 640 x 480 ", " 800 x 600 ", "1024 x 768 ".
+fullscreen_item() { printf '%4d x %d ' "${1%x*}" "${1#*x}"; }
+
 # One way of minimising the fullscreen window: from the menu, by the window manager, or by
 # another program's window taking the focus.
 minimise_by() {
   case $1 in
-    menu) zs_menu_command 70 ;;
+    menu) zs_menu_command "display/mimimize" ;;
     wm) timeout 5 xdotool windowminimize "$window" ;;
     focus) timeout 5 xdotool windowactivate "$other_window" 2>/dev/null ;;
   esac
 }
 
 fullscreen_minimise() {
-  local rounds=${ZS_MINIMISE_ROUNDS:-2} command size way round
+  local rounds=${ZS_MINIMISE_ROUNDS:-2} command size way round asked
   start_with_window
   xmessage -geometry +900+800 "another program" &
   other_pid=$!
   other_window=$(zs_wait_output 10 xdotool search --onlyvisible --name '^xmessage$') || die "no other program's window"
   other_window=${other_window%%$'\n'*}
-  for command in 60 62 64; do
+  for asked in 640x480 800x600 1024x768; do
     # 1024 x 768 is not offered: the closest mode, 800 x 600, stands in for it.
-    case $command in 60) size=640x480 ;; *) size=800x600 ;; esac
-    local asked=$(( (command - 60) / 2 ))
-    asked=$(echo "640x480 800x600 1024x768" | cut -d' ' -f$((asked + 1)))
+    case $asked in 640x480) size=640x480 ;; *) size=800x600 ;; esac
+    command="display/fullscreen/$(fullscreen_item "$asked")"
     timeout 5 xdotool windowactivate "$window" 2>/dev/null
     zs_menu_command "$command" || die "no menu for command $command"
     window=$(zs_wait_output 20 zs_main_window) || die "no window after command $command"
