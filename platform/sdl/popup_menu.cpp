@@ -187,10 +187,12 @@ void CloseSubmenusOfThisLevel() {
 }
 
 // Where the items of the menu are, for tests that choose an item by its text: with
-// ZOOMSCAPE_MENU_ITEMS naming a file, each frame that changes what is shown rewrites it with
-// one line per item drawn, "PATH<TAB>LEFT TOP RIGHT BOTTOM" in client pixels, PATH being the
-// texts from the top item down joined by "/" (texts repeat across the menu, paths do not).
-// The file is replaced whole, so a reader never sees half of it.
+// ZOOMSCAPE_MENU_ITEMS naming a file, it holds one line per item shown,
+// "PATH<TAB>LEFT TOP RIGHT BOTTOM" in client pixels, PATH being the texts from the top item
+// down joined by "/" (texts repeat across the menu, paths do not). A popup measures itself
+// in its first frame and a submenu may move in its second, so the file is written only once
+// the items have stood still for a frame: a test never points at a place where an item is
+// not. It is replaced whole, so a reader never sees half of it.
 class ItemReport {
  public:
   ItemReport() {
@@ -209,24 +211,33 @@ class ItemReport {
                   static_cast<int>(min.y), static_cast<int>(max.x), static_cast<int>(max.y));
     frame += itemPath + line;
   }
-  void EndFrame() {
-    if (!On() || frame == written) {
-      frame.clear();
-      return;
+  // After a frame's items: true while they still move, so that more frames are drawn
+  // until they rest and the file can tell where they are.
+  bool EndFrame() {
+    if (!On()) return false;
+    const bool moved = frame != previous;
+    if (!moved && frame != written) {
+      Write();
+      written = frame;
     }
+    previous.swap(frame);
+    frame.clear();
+    return moved;
+  }
+
+ private:
+  void Write() const {
     const std::string temporary = path + ".new";
     if (FILE* out = std::fopen(temporary.c_str(), "w")) {
       const bool ok = std::fputs(frame.c_str(), out) >= 0;
       if (std::fclose(out) == 0 && ok) std::rename(temporary.c_str(), path.c_str());
     }
-    written = frame;
-    frame.clear();
   }
 
- private:
   std::string path;
-  std::string frame;
-  std::string written;
+  std::string frame;     // the items of the frame being drawn
+  std::string previous;  // those of the frame before
+  std::string written;   // those in the file
 };
 
 // Draws the items of one menu level; the chosen command, if any, goes to *chosen. Only the
@@ -363,7 +374,7 @@ UINT RunMenu(SDL_Window* window, const MenuObject& menu, int width, int height, 
       DrawItems(menu, "", &report, picked, &chosen, &changed);
       ImGui::EndPopup();
     }
-    report.EndFrame();
+    if (report.EndFrame()) changed = true;
     if (changed) busyFrames = 3;
     ImGui::Render();
     picture.Draw();

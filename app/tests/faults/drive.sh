@@ -115,12 +115,24 @@ zs_menu_rect() {  # zs_menu_rect <path> [seconds]: "LEFT TOP RIGHT BOTTOM" once 
   zs_wait_output "${2:-10}" awk -F'\t' -v p="$1" '$1 == p {print $2; exit}' "$(zs_menu_items)"
 }
 
+# Says why an item could not be pointed at: no menu at all, or the items it does show.
+zs_menu_missing() {  # zs_menu_missing <path>
+  local items
+  items=$(zs_menu_items)
+  if [ ! -s "$items" ]; then
+    echo "  menu: no menu shown (nothing in $items), so no \"$1\"" >&2
+  else
+    echo "  menu: no \"$1\" among the items shown:" >&2
+    cut -f1 "$items" | sed 's/^/    /' >&2
+  fi
+}
+
 # The waits (zs_open_wait, zs_hover_wait, zs_click_wait) can be lengthened for a program
 # that draws slowly, under valgrind for instance.
-zs_menu_open() {  # zs_menu_open [client x] [client y]: right click there, onto "zoomscape"
-  local w rect left top right bottom
+zs_menu_show() {  # zs_menu_show [client x] [client y]: right click there, until the menu shows
+  local w
   w=$(zs_main_window)
-  [ -n "$w" ] || return 1
+  [ -n "$w" ] || { echo "  menu: no zoomscape window to click in" >&2; return 1; }
   zs_geometry "$w"
   mkdir -p -m 0777 "$zs_menu_dir"
   rm -f "$(zs_menu_items)"
@@ -128,8 +140,13 @@ zs_menu_open() {  # zs_menu_open [client x] [client y]: right click there, onto 
   zs_click_y=$((zs_oy + ${2:-40}))
   xdotool mousemove "$zs_click_x" "$zs_click_y" click 3
   sleep "${zs_open_wait:-0.6}"
-  rect=$(zs_menu_rect zoomscape) || return 1
-  read -r left top right bottom <<<"$rect"
+  zs_menu_rect zoomscape >/dev/null || { zs_menu_missing zoomscape; return 1; }
+}
+
+zs_menu_open() {  # zs_menu_open [client x] [client y]: right click there, onto "zoomscape"
+  local left top right bottom
+  zs_menu_show "$@" || return 1
+  read -r left top right bottom <<<"$(zs_menu_rect zoomscape)"
   zs_menu_y=$((zs_oy + (top + bottom) / 2))
   xdotool mousemove $((zs_ox + left + 10)) "$zs_menu_y"
   sleep "${zs_hover_wait:-0.4}"
@@ -140,7 +157,7 @@ zs_menu_open() {  # zs_menu_open [client x] [client y]: right click there, onto 
 # a submenu the pointer goes straight across, on the row of the item that opened it.
 zs_menu_point() {  # zs_menu_point <path>: the pointer onto that item of the open menu
   local rect left top right bottom
-  rect=$(zs_menu_rect "$1") || return 1
+  rect=$(zs_menu_rect "$1") || { zs_menu_missing "$1"; return 1; }
   read -r left top right bottom <<<"$rect"
   xdotool mousemove $((zs_ox + left + 12)) "$zs_menu_y"
   sleep "${zs_hover_wait:-0.4}"

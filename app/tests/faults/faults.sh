@@ -592,11 +592,7 @@ signal_in() {  # signal_in <signal> run|box|menu: the signal while the zoom runs
       children=$(program_children "$zs_pid")
       check "the box has a process of its own (${children:-none})" test -n "$children"
       ;;
-    menu)
-      zs_geometry "$window"
-      xdotool mousemove $((zs_ox + 60)) $((zs_oy + 60)) click 3
-      sleep 0.8
-      ;;
+    menu) zs_menu_show 60 60 || die "no menu" ;;
   esac
   kill -s "$1" "$zs_pid"
   ended_by "$1"
@@ -664,15 +660,14 @@ server_gone() {  # a server of the scenario's own, stopped under the running pro
 close_in_menu() {  # close_in_menu <levels of the menu to open: 1 or 3>
   old_config
   start_with_window
-  local x=$((zs_ox + 60)) y=$((zs_oy + 60))
-  xdotool mousemove "$x" "$y" click 3
-  sleep 0.8
   if [ "$1" -gt 1 ]; then  # into "zoomscape", then "display"
-    xdotool mousemove $((x + 10)) $((y + 14)); sleep 0.4
-    xdotool mousemove $((x + 7 * 9 + 35 + 12)) $((y + 14)); sleep 0.4
-    xdotool mousemove $((x + 7 * 9 + 35 + 10)) $((y + 14 + 51)); sleep 0.4
-    xdotool mousemove $((x + 7 * 9 + 35 + 7 * 13 + 35 + 12)) $((y + 14 + 51)); sleep 0.4
+    zs_menu_open 60 60 || die "no menu"
+    zs_menu_point zoomscape/display || die "no display submenu"
+    zs_menu_point zoomscape/display/windowed || die "no windowed item"
+  else
+    zs_menu_show 60 60 || die "no menu"
   fi
+  local x=$zs_click_x y=$zs_click_y
   import -window root "$zs_run/menu-open.png" 2>/dev/null
   check "the menu is open" test "$(convert "$zs_run/menu-open.png" -format "%[pixel:p{$((x + 20)),$((y + 3))}]" info: 2>/dev/null)" = "srgb(20,20,20)"
   # Alt+F4 goes to the window manager, which asks the window to close.

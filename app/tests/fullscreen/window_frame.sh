@@ -108,10 +108,10 @@ f11 700x500
 check_window "F11 twice" 700x500
 
 f11 "$screen_size"
-zs_menu_command "display/windowed/ 800 x 600 "
+zs_menu_command "display/windowed/ 800 x 600 " || die "the menu could not be driven"
 check_window "a windowed size from the menu over F11's fullscreen" 800x600
 
-zs_menu_command "display/fullscreen/ 640 x 480 "
+zs_menu_command "display/fullscreen/ 640 x 480 " || die "the menu could not be driven"
 check "the fullscreen mode 640 x 480 (got $(client_size))" wait_size 640x480
 f11 640x480
 check_window "F11 in a fullscreen mode" 640x480
@@ -125,7 +125,7 @@ fi
 if [ "$part" = lacking ]; then
 printf 'Speed        4 \n' >"$zs_run/zoomscape.config"
 start
-zs_menu_command "display/fullscreen/1024 x 768 "
+zs_menu_command "display/fullscreen/1024 x 768 " || die "the menu could not be driven"
 check "1024 x 768 is not offered: the screen's $screen_size is set instead (got $(client_size))" \
   wait_size "$screen_size" 15
 grep -q "not offered" "$zs_run/zoomscape.log" || fail "the log does not say the mode was replaced"
