@@ -1,9 +1,7 @@
 #include "app/hack_options.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "zoom/choices.h"
 
@@ -70,18 +68,13 @@ bool TakesValue(const std::string& name) {
 }  // namespace
 
 bool ParseWindowId(const char* text, uint64_t* id) {
-  int base = 10;
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text += 2;
+  std::string_view digits(text);
+  NumberForm form = NumberForm::Digits;
+  if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits.remove_prefix(2);
+    form = NumberForm::Hex;
   }
-  if (!std::isxdigit(static_cast<unsigned char>(text[0]))) return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text, &end, base);
-  if (errno != 0 || *end != '\0' || v == 0 || v > 0xffffffffull) return false;
-  *id = v;
-  return true;
+  return ReadNumber(digits, form, 1, UINT32_MAX, id);
 }
 
 bool IsHackCommandLine(int argc, char** argv) {

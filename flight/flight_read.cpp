@@ -51,24 +51,6 @@ bool ParseSize(std::string_view word, int low, bool even, int* width, int* heigh
   return true;
 }
 
-bool ParseHash(std::string_view word, uint64_t* hash) {
-  if (word.size() != 16) return false;
-  uint64_t v = 0;
-  for (const char c : word) {
-    int digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else {
-      return false;
-    }
-    v = v << 4 | static_cast<uint64_t>(digit);
-  }
-  *hash = v;
-  return true;
-}
-
 bool ParseSteer(std::string_view word, SteerMode* mode) {
   const Choice* steer = kSteerTable.Find(&Choice::flight, word);
   if (steer != nullptr) *mode = static_cast<SteerMode>(steer->value);
@@ -270,7 +252,7 @@ bool Reader::Cycle() {
   }
   c.focusX = static_cast<int32_t>(x);
   c.focusY = static_cast<int32_t>(y);
-  if (!ParseHash(words[6], &c.hash)) {
+  if (!ReadNumber(words[6], NumberForm::HashHex, &c.hash)) {
     return Fail("hash " + Quoted(words[6]) + " must be 16 lower-case hex digits");
   }
   segment->cycles.push_back(c);

@@ -141,6 +141,8 @@ enum class NumberForm {
   Signed,     // digits after an optional '-': a command line's value that may be negative
   // digits with no leading zero but "0" itself: a flight file writes each number one way
   Canonical,
+  Hex,        // hexadecimal digits of either case, leading zeros too: a window's id after "0x"
+  HashHex,    // sixteen lower-case hexadecimal digits: a picture's hash in a flight file
 };
 
 // A number as strtol reads it, the settings file's form: leading blanks, a sign, the digits
@@ -151,26 +153,49 @@ inline int64_t ReadLeadingNumber(const char* text, int64_t low, int64_t high) {
   return number < low ? low : number > high ? high : number;
 }
 
-// A decimal number of that form, the whole text, within [low, high] (which T must hold);
-// false otherwise, and *value is left alone.
+// The digits of a number of that form (its sign already taken off), the whole text; false
+// for anything else or a value past 64 bits.
+inline bool ReadDigits(std::string_view text, NumberForm form, uint64_t* value) {
+  const bool hex = form == NumberForm::Hex || form == NumberForm::HashHex;
+  const uint64_t base = hex ? 16 : 10;
+  if (text.empty()) return false;
+  if (form == NumberForm::Canonical && text.size() > 1 && text[0] == '0') return false;
+  if (form == NumberForm::HashHex && text.size() != 16) return false;
+  uint64_t v = 0;
+  for (const char c : text) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (form == NumberForm::Hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return false;
+    if (v > (UINT64_MAX - static_cast<uint64_t>(digit)) / base) return false;
+    v = v * base + static_cast<uint64_t>(digit);
+  }
+  *value = v;
+  return true;
+}
+
+// A number of that form, the whole text, within [low, high] (which T must hold); false
+// otherwise, and *value is left alone.
 template <typename T>
 bool ReadNumber(std::string_view text, NumberForm form, int64_t low, int64_t high, T* value) {
   const bool negative = form == NumberForm::Signed && !text.empty() && text[0] == '-';
   if (negative) text.remove_prefix(1);
-  if (text.empty()) return false;
-  if (form == NumberForm::Canonical && text.size() > 1 && text[0] == '0') return false;
-  // Past this every number is out of range anyway; stopping there keeps the sum exact.
-  constexpr uint64_t kBeyond = uint64_t{1} << 59;
-  uint64_t v = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    if (v < kBeyond) v = v * 10 + static_cast<uint64_t>(c - '0');
+  uint64_t magnitude = 0;
+  if (!ReadDigits(text, form, &magnitude) || magnitude > static_cast<uint64_t>(INT64_MAX)) {
+    return false;
   }
-  if (v >= kBeyond) return false;
-  const int64_t signedValue = negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+  const int64_t signedValue =
+      negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
   if (signedValue < low || signedValue > high) return false;
   *value = static_cast<T>(signedValue);
   return true;
+}
+
+// A number of that form, with no sign, that may take all 64 bits (a hash); false otherwise,
+// and *value is left alone.
+inline bool ReadNumber(std::string_view text, NumberForm form, uint64_t* value) {
+  return ReadDigits(text, form, value);
 }
 
 // Two numbers of that form around the first `separator`: "640x480", "-3,5".

@@ -83,6 +83,7 @@ TEST(ChoicesTest, NumbersInEachForm) {
     int64_t value;
   };
   const NumberForm D = NumberForm::Digits, S = NumberForm::Signed, C = NumberForm::Canonical;
+  const NumberForm X = NumberForm::Hex, H = NumberForm::HashHex;
   const Case cases[] = {
       {"4", D, 1, 4, true, 4},
       {"5", D, 1, 4, false, 0},
@@ -103,12 +104,53 @@ TEST(ChoicesTest, NumbersInEachForm) {
       {"5 ", D, 0, 10, false, 0},
       {"5x", D, 0, 10, false, 0},
       {"", D, 0, 10, false, 0},
+      {"9223372036854775807", D, 0, INT64_MAX, true, INT64_MAX},
+      {"9223372036854775808", D, 0, INT64_MAX, false, 0},
+      {"1a00007", X, 1, UINT32_MAX, true, 27262983},
+      {"00Ab", X, 1, UINT32_MAX, true, 171},
+      {"ffffffff", X, 1, UINT32_MAX, true, 4294967295},
+      {"100000000", X, 1, UINT32_MAX, false, 0},
+      {"0", X, 1, UINT32_MAX, false, 0},
+      {"0x1a", X, 1, UINT32_MAX, false, 0},
+      {"1g", X, 1, UINT32_MAX, false, 0},
+      {"-1a", X, -100, 100, false, 0},
+      {"", X, 0, 10, false, 0},
+      {"ab", D, 0, 1000, false, 0},
+      {"000000000000002a", H, 0, 100, true, 42},
+      {"2a", H, 0, 100, false, 0},
   };
   for (const Case& c : cases) {
     int64_t value = 99;
     EXPECT_EQ(ReadNumber(c.text, c.form, c.low, c.high, &value), c.ok) << '"' << c.text << '"';
     EXPECT_EQ(value, c.ok ? c.value : 99) << '"' << c.text << '"';
   }
+  // A hash takes all 64 bits, as sixteen lower-case digits and nothing else.
+  struct Hash {
+    const char* text;
+    bool ok;
+    uint64_t value;
+  };
+  const Hash hashes[] = {
+      {"ffffffffffffffff", true, 0xffffffffffffffffull},
+      {"0123456789abcdef", true, 0x0123456789abcdefull},
+      {"0000000000000000", true, 0},
+      {"FFFFFFFFFFFFFFFF", false, 0},
+      {"0123456789abcdeg", false, 0},
+      {"123456789abcdef", false, 0},
+      {"0123456789abcdef0", false, 0},
+      {"-123456789abcdef", false, 0},
+  };
+  for (const Hash& h : hashes) {
+    uint64_t hash = 99;
+    EXPECT_EQ(ReadNumber(h.text, H, &hash), h.ok) << h.text;
+    EXPECT_EQ(hash, h.ok ? h.value : 99) << h.text;
+  }
+  uint64_t big = 0;
+  EXPECT_TRUE(ReadNumber("18446744073709551615", D, &big));
+  EXPECT_EQ(big, 0xffffffffffffffffull);
+  EXPECT_FALSE(ReadNumber("18446744073709551616", D, &big));
+  EXPECT_FALSE(ReadNumber("10000000000000000", X, &big));  // 17 hex digits: 68 bits
+  EXPECT_EQ(big, 0xffffffffffffffffull);
   // The settings file's numbers, as strtol reads them, then held to the member's range.
   EXPECT_EQ(ReadLeadingNumber(" -12abc", INT32_MIN, INT32_MAX), -12);
   EXPECT_EQ(ReadLeadingNumber("+7", INT32_MIN, INT32_MAX), 7);
