@@ -452,19 +452,31 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 close_box_by() {  # close_box_by ok|return <title>: the OK button clicked, or Return typed
   local b bx by bw bh
   b=$(zs_wait_output 10 zs_box_window "$2") || return 1
-  if [ "$1" = ok ]; then
-    read -r bx by bw bh <<<"$(xwininfo -id "$b" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+  if [ "$1" = return ]; then
+    zs_key_to "$b" Return
+    for _ in $(seq 50); do
+      [ -z "$(zs_box_window "$2")" ] && return 0
+      sleep 0.1
+    done
+    return 1
+  fi
+  # A box is found as soon as it is made, before the window manager has placed and shown it,
+  # and a slow start (a sanitizer build on a loaded machine) may not take a click at once:
+  # the button is aimed at once the box is shown, and aimed again where the box then is.
+  local try
+  for try in 1 2 3; do
+    for _ in $(seq 50); do viewable "$b" && break; sleep 0.1; done
+    read -r bx by bw bh <<<"$(xwininfo -id "$b" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
       /^ *Width:/{w=$2} /^ *Height:/{h=$2} END{print x, y, w, h}')"
+    [ -n "$bh" ] || break
     # The one button sits centred, 40 pixels above the box's bottom edge.
     xdotool mousemove $((bx + bw / 2)) $((by + bh - 40)) click 1
-  else
-    zs_key_to "$b" Return
-  fi
-  for _ in $(seq 50); do
-    [ -z "$(zs_box_window "$2")" ] && return 0
-    sleep 0.1
+    for _ in $(seq 20); do
+      [ -z "$(zs_box_window "$2")" ] && return 0
+      sleep 0.1
+    done
   done
-  return 1
+  [ -z "$(zs_box_window "$2")" ]
 }
 
 fullscreen_help() {
