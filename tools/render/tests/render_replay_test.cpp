@@ -186,6 +186,31 @@ TEST_F(RenderReplayTest, AScreenDetailFlightAtItsOwnPace) {
   EXPECT_EQ(Frames("f.y4m"), 3 * (128 + 6) + 2 * (320 + 45));
 }
 
+// Pictures of sizes no detail gives, down to the smallest a flight may name: built at their
+// own size, every picture the recorded one. A cycle at speed 2 draws a strip of a quarter of
+// the picture's height's rows per frame (height / 4 frames), then uploads one 256 x 256 tile
+// a frame, the edge tiles cut.
+TEST_F(RenderReplayTest, PicturesOfSizesNoDetailGives) {
+  struct Size {
+    int width, height;
+    std::vector<std::pair<int, int>> foci;
+    int framesPerCycle;
+  };
+  const std::vector<Size> sizes = {
+      {1000, 600, {{250, 150}, {400, 40}, {120, 290}}, 600 / 4 + 4 * 3},
+      {16, 16, {{4, 4}, {1, 7}, {7, 1}}, 16 / 4 + 1},
+  };
+  for (const Size& size : sizes) {
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    Write("f.flight", FlightText({{31, size.width, size.height, "window 320x240 speed 2 steer curved filter linear", 2,
+                                   size.foci, {}, ""}}));
+    const Outcome run = Render("--replay f.flight --y4m f.y4m --quiet");
+    ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+    EXPECT_EQ(run.err, "") << name;
+    EXPECT_EQ(Frames("f.y4m"), 3 * size.framesPerCycle) << name;
+  }
+}
+
 TEST_F(RenderReplayTest, CyclesAreCountedAcrossTheSegments) {
   Write("f.flight", FlightText(TwoSegments()));
   struct Cut {
