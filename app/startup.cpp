@@ -358,16 +358,6 @@ bool CreateAtClientSize() {
   return true;
 }
 
-// A screen build comes with every new window size, so it opens on a picture grown until
-// the start's speck, about doubling in width each cycle, spans the whole picture: at least
-// as many cycles as an unwatched run's start, more for wider pictures (9 at 768 pixels,
-// 12 at 4608; the growing takes about a second there).
-uint32_t ScreenGrownCycles(uint32_t width) {
-  uint32_t cycles = 1;
-  while ((2u << cycles) < width) ++cycles;
-  return std::max(Zoomer::kGrownStartCycles, cycles);
-}
-
 // At a cycle start, a window whose size asks for another picture than the running build's
 // gets a new build (a minimised one has no size to follow).
 void FollowScreenDetail() {
@@ -426,7 +416,7 @@ bool CreateZoomer(const Settings& s) {
   if (!shell.replay.Built(&zoomer, &console)) {
     uint32_t grow = 0;
     if (shell.hackMode || shell.autopilotSwitch.On()) grow = Zoomer::kGrownStartCycles;
-    if (shell.detailByScreen) grow = ScreenGrownCycles(picture.width);
+    if (shell.detailByScreen) grow = Zoomer::ScreenGrownCycles(picture.width);
     if (shell.growEveryStart) {
       grow = std::max(grow, Zoomer::FilledStartCycles(picture.width, picture.height));
     }

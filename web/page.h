@@ -33,6 +33,10 @@ struct Page {
 
   int width = 0;  // the canvas's drawing buffer
   int height = 0;
+  // The canvas size the running build's picture was chosen for: another size asks for a
+  // build of its own at the next cycle start (a replay keeps its recorded picture).
+  int builtForWidth = 0;
+  int builtForHeight = 0;
   bool paused = false;
   bool autopilotOn = true;
   double lastSteered = -1e9;  // page clock (ms) of the last pointer move
@@ -68,6 +72,9 @@ void TakeOfferedFlight();
 // Between frames while a flight plays: its changes, its next segment, its end.
 void FollowReplay();
 
-// Builds the engine anew, with a new start picture of this seed. False after the problem
-// line when the engine cannot be built.
+// Builds the engine anew for the canvas, with a new start picture of this seed, and starts
+// a fresh flight. False after the problem line when the engine cannot be built.
 bool BuildFresh(uint32_t seed);
+// At a cycle start, when the canvas has changed its size since the build and calls for
+// another picture: a new build for it, a new segment of the flight being recorded.
+void FollowCanvasSize();

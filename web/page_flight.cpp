@@ -93,6 +93,7 @@ void RecordSegment() {
   s.steer = z.steer;
   s.filter = z.filter;
   s.grown = z.grownCycles;
+  s.pace = z.pace;
   recorder.writer.Segment(s);
   recorder.inSegment = true;
   recorder.last = {s.speed, s.steer, s.filter, s.windowWidth, s.windowHeight};

@@ -3,6 +3,7 @@
 // runs on the desktop, one call of its frame after another.
 #include <GLES3/gl3.h>
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "web/page.h"
 #include "web/page_bridge.h"
 #include "web/platform_calls.h"
+#include "zoom/plane_grid.h"
 
 Page page;
 
@@ -57,17 +59,9 @@ bool OpenContext(std::string* why) {
   return true;
 }
 
-// The largest of the three picture sizes whose height the canvas needs, so that the
-// picture's pixels are about the screen's: the plane is drawn 1.1 times as tall as the page.
-void PictureSizeFor(int canvasHeight, int* width, int* height) {
-  if (canvasHeight <= 512) {
-    *width = 768, *height = 512;
-  } else if (canvasHeight <= 768) {
-    *width = 1024, *height = 768;
-  } else {
-    *width = 1280, *height = 1024;
-  }
-}
+// What the page may spend on a build's pictures: half of what its memory can grow to (the
+// textures live in the browser's own memory, but are counted as the window counts them).
+uint64_t BuildMemory() { return emscripten_get_heap_max() / 2; }
 
 void LendWindow() {
   ZoomWindow& w = page.zoomer.window;
@@ -117,31 +111,69 @@ void HandleRequests() {
 
 }  // namespace
 
-bool BuildFresh(uint32_t seed) {
-  page.player.Stop();
-  page.replay = {};
+namespace {
+
+// The screen detail's picture for the canvas, at the screen pace, as the window builds its
+// own for its client area: it covers the canvas at every frame, and it opens grown, since
+// every new canvas size brings a build.
+bool BuildForCanvas(uint32_t seed) {
   page.picture.seed = seed;
-  int w = 0, h = 0;
-  PictureSizeFor(page.height, &w, &h);
   Zoomer& z = page.zoomer;
   z.console = &console;
   z.SetImage(&page.picture);
   LendWindow();
-  if (!z.Create(page.width, page.height, w, h)) {
-    ShowProblem("the zoom cannot be built at " + std::to_string(w) + "x" + std::to_string(h));
+  ScreenPicture size;
+  if (!ChooseScreenPicture(page.width, page.height, CurrentTileLimits(), BuildMemory(), &size)) {
+    ShowProblem("no picture for a " + std::to_string(page.width) + "x" +
+                std::to_string(page.height) + " canvas fits the page's memory or WebGL");
     return false;
   }
-  // Nobody watched it start: it opens on a grown picture, as a run the autopilot steers.
-  z.GrowStart(Zoomer::kGrownStartCycles);
+  std::string why;
+  if (!z.CreateAtSize(page.width, page.height, size.width, size.height, &why, PaceMode::SCREEN)) {
+    ShowProblem("the zoom cannot be built at " + std::to_string(size.width) + "x" +
+                std::to_string(size.height) + ": " + why);
+    return false;
+  }
+  page.builtForWidth = page.width;
+  page.builtForHeight = page.height;
+  z.GrowStart(Zoomer::ScreenGrownCycles(page.picture.width));
   z.SetSpeed(1);
   z.SetSteer(SteerMode::LINEAR);
   z.SetFilter(FilterMode::NEAREST);
   z.SetSync(SyncMode::NONE);
   page.autopilot = {};
+  NoteBuild(seed, size.width, size.height);
+  return true;
+}
+
+}  // namespace
+
+bool BuildFresh(uint32_t seed) {
+  page.player.Stop();
+  page.replay = {};
+  if (!BuildForCanvas(seed)) return false;
   StartRecording();
   RecordSegment();
-  NoteBuild(seed, w, h);
   return true;
+}
+
+void FollowCanvasSize() {
+  if (page.player.Playing() || !page.zoomer.Built() || page.zoomer.stripRow != 0) return;
+  if (page.width == page.builtForWidth && page.height == page.builtForHeight) return;
+  ScreenPicture size;
+  if (ChooseScreenPicture(page.width, page.height, CurrentTileLimits(), BuildMemory(), &size) &&
+      static_cast<uint32_t>(size.width) == page.picture.width &&
+      static_cast<uint32_t>(size.height) == page.picture.height) {
+    page.builtForWidth = page.width;
+    page.builtForHeight = page.height;
+    return;
+  }
+  // The speed the user chose stays; the new build's start picture is seeded by the clock,
+  // as the window's later builds are.
+  const uint32_t speed = page.zoomer.speed;
+  if (!BuildForCanvas(static_cast<uint32_t>(std::time(nullptr)))) return;
+  page.zoomer.SetSpeed(speed);
+  RecordSegment();
 }
 
 int main() {
@@ -166,7 +198,16 @@ int main() {
       continue;
     }
     page.requests.step = false;
-    if (page.zoomer.stripRow == 0) SteerNextCycle();
+    // An engine that could not be built for the canvas draws nothing; the problem line
+    // says why, and the page waits for the browser instead of spinning.
+    if (!page.zoomer.Built()) {
+      WaitForAnimationFrame();
+      continue;
+    }
+    if (page.zoomer.stripRow == 0) {
+      FollowCanvasSize();
+      SteerNextCycle();
+    }
     RecordBeforeFrame();
     if (page.player.Playing()) page.player.ApplyDue();
     glViewport(0, 0, page.width, page.height);

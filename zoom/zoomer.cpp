@@ -134,6 +134,12 @@ uint32_t Zoomer::FilledStartCycles(uint32_t pictureWidth, uint32_t pictureHeight
   return cycles;
 }
 
+uint32_t Zoomer::ScreenGrownCycles(uint32_t pictureWidth) {
+  uint32_t cycles = 1;
+  while ((2u << cycles) < pictureWidth) ++cycles;
+  return std::max(kGrownStartCycles, cycles);
+}
+
 void Zoomer::GrowStart(uint32_t count) {
   if (!Built() || picture == nullptr || cycles != 0 || stripRow != 0) return;
   for (uint32_t i = 0; i < count; ++i) {

@@ -99,6 +99,11 @@ class Zoomer {
   // black left at its edges: the picture's larger side in powers of two (the speck doubles
   // every cycle, and its ragged edge needs the last one or two).
   static uint32_t FilledStartCycles(uint32_t pictureWidth, uint32_t pictureHeight);
+  // A build of the screen detail comes with every new window size, so it opens on a picture
+  // grown until the start's speck, about doubling in width each cycle, spans the whole
+  // picture: at least as many cycles as an unwatched run's start, more for wider pictures
+  // (9 at 768 pixels, 12 at 4608; the growing takes about a second there).
+  static uint32_t ScreenGrownCycles(uint32_t pictureWidth);
 
   void SetSpeed(uint32_t value);    // clamped to 1..4, used from the next cycle
   void SetSteer(SteerMode mode);    // the path of the next cycle follows it

@@ -173,7 +173,9 @@ class PageTest(unittest.TestCase):
         self.open("#seed=7")
         first = self.state()
         self.assertEqual(first["seed"], 7)
-        self.assertEqual(first["picture"], "768x512")
+        # The screen detail's picture for 640x480: 1.2 times as wide in the canvas's
+        # proportions, 768 wide (three tiles) and 576 high (three tiles of 192).
+        self.assertEqual(first["picture"], "768x576")
         shot = self.driver.get_screenshot_as_png()
         time.sleep(1.5)
         later = self.state()
@@ -224,11 +226,12 @@ class PageTest(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(self.state()["frames"], frames, "no frame while paused")
         # A step is one call of the engine's frame: one frame, or at the end of a cycle its
-        # last strip's and the six upload frames of a 768x512 picture.
+        # last strip's and the upload frames of a 768x576 picture: nine tiles, two a frame
+        # at the screen pace.
         self.keys("s")
         self.wait_for("Module.zoomscapeState.frames > %d" % frames, 5, "the step")
         time.sleep(0.5)
-        self.assertIn(self.state()["frames"] - frames, (1, 7))
+        self.assertIn(self.state()["frames"] - frames, (1, 6))
         self.keys("p")
         self.wait_for("Module.zoomscapeState.frames > %d" % (frames + 10), 5, "frames again")
         flight = self.flight()
@@ -255,11 +258,11 @@ class PageTest(unittest.TestCase):
                                     {"type": "touchEnd", "touchPoints": []})
         self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         focus = [" ".join(l.split()[2:5]) for l in cycle_lines(self.flight())]
-        self.assertEqual(focus[:6], ["focus 192 128"] * 3 + ["focus 1 128"] * 3)
+        self.assertEqual(focus[:6], ["focus 192 144"] * 3 + ["focus 1 144"] * 3)
 
     def test_the_canvas_has_the_devices_pixels(self):
         # At a pixel ratio of 2 the 640x480 page draws 1280x960 pixels, and the picture is
-        # the size for that height.
+        # the screen detail's for them: 1536 wide (six tiles), 1152 high (six of 192).
         driver = chromium(640, 480, self.downloads, ratio=2)
         try:
             driver.get(self.server.url("#seed=5"))
@@ -273,9 +276,49 @@ class PageTest(unittest.TestCase):
             self.assertEqual(size, [1280, 960, 640, 480])
             flight = driver.execute_script(
                 "return Module.FS.readFile('/flight.txt', {encoding: 'utf8'})")
-            self.assertIn("\nsegment seed 5 picture 1280x1024 window 1280x960 ", flight)
+            self.assertIn("\nsegment seed 5 picture 1536x1152 window 1280x960 ", flight)
         finally:
             driver.quit()
+
+    def test_the_picture_follows_the_canvas_size(self):
+        # A new page size takes effect at the next cycle start: a build of its own when it
+        # calls for another picture (a new segment, the speed kept), a window change in the
+        # running segment when the picture stays. The flight replays in the renderer.
+        self.open("#seed=31")
+        self.keys(Keys.ARROW_UP, Keys.ARROW_UP, Keys.ARROW_UP)
+        self.wait_cycles(2)
+        sizes = [
+            # page size, picture, builds so far
+            ((800, 600), "1024x768", 2),   # 960 wide rounds to four tiles; 768 is three
+            ((800, 601), "1024x768", 2),   # 769 high is within 4 % of the three tiles
+            ((640, 480), "768x576", 3),
+        ]
+        try:
+            for (width, height), picture, builds in sizes:
+                cycles = len(cycle_lines(self.flight()))
+                self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                            {"width": width, "height": height,
+                                             "deviceScaleFactor": 1, "mobile": False})
+                self.wait_cycles(cycles + 2)
+                state = self.state()
+                self.assertEqual((state["picture"], state["builds"]), (picture, builds),
+                                 "at %dx%d" % (width, height))
+                self.assertEqual(self.driver.execute_script(
+                    "const c = document.getElementById('zoom'); return [c.width, c.height]"),
+                    [width, height])
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                        {"width": 640, "height": 480, "deviceScaleFactor": 1,
+                                         "mobile": False})
+        flight = self.flight()
+        segments = [l for l in flight.splitlines() if l.startswith("segment ")]
+        self.assertEqual([" ".join(l.split()[3:]) for l in segments], [
+            "picture 768x576 window 640x480 speed 1 steer linear filter nearest grown 9 pace screen",
+            "picture 1024x768 window 800x600 speed 4 steer linear filter nearest grown 9 pace screen",
+            "picture 768x576 window 640x480 speed 4 steer linear filter nearest grown 9 pace screen",
+        ])
+        self.assertRegex(flight, r"\nchange \d+ \d+ window 800x601\n")
+        self.assertEqual(replay_in_renderer(flight), (0, ""))
 
     def test_a_seed_gives_the_renderers_pictures_cycle_for_cycle(self):
         # The page's focus path and hashes, under the seed from the address, as a flight the
@@ -286,28 +329,47 @@ class PageTest(unittest.TestCase):
         lines = self.flight().splitlines()
         segment = [l for l in lines if l.startswith("segment ")]
         self.assertEqual(len(segment), 1)
-        self.assertRegex(segment[0], r"^segment seed 4242 picture 768x512 window 640x480 speed 1 "
-                                     r"steer linear filter nearest grown 6$")
+        # Grown nine cycles: the speck, doubling each cycle, then spans the 768 pixels.
+        self.assertRegex(segment[0], r"^segment seed 4242 picture 768x576 window 640x480 speed 1 "
+                                     r"steer linear filter nearest grown 9 pace screen$")
         cycles = cycle_lines("\n".join(lines))
         flight = ["zoomscape-flight 1", "program test 1",
-                  "segment seed 4242 picture 768x512 window 640x480 speed 4 steer linear "
-                  "filter nearest grown 6"] + cycles[:6]
+                  "segment seed 4242 picture 768x576 window 640x480 speed 4 steer linear "
+                  "filter nearest grown 9 pace screen"] + cycles[:6]
         status, errors = replay_in_renderer("\n".join(flight) + "\n")
         self.assertEqual((status, errors), (0, ""))
 
     def test_a_desktop_flight_replays_and_a_changed_digit_is_named(self):
+        # Flights of the window: at the low detail (768x512, the detail pace), and at the
+        # screen detail of a 640x480 window (768x576, the screen pace, grown nine cycles),
+        # steered by xdotool to the four corners. The page replays each at its recorded
+        # picture, whatever its own canvas asks for.
+        fixtures = [("desktop.flight.txt", "picture 768x512 window 640x480 speed 4 steer linear "
+                                           "filter nearest grown 0\n"),
+                    ("desktop-screen.flight.txt", "picture 768x576 window 640x480 speed 4 steer "
+                                                  "linear filter nearest grown 9 pace screen\n")]
+        for name, segment in fixtures:
+            with self.subTest(fixture=name):
+                with open(os.path.join(HERE, name)) as f:
+                    flight = f.read()
+                self.assertIn(segment, flight)
+                self.assertEqual(replay_in_renderer(flight), (0, ""), "the fixture is a good flight")
+                cycles = len(cycle_lines(flight))
+                self.open()
+                self.driver.get(deflated_link(self.server.url(), flight))
+                self.wait_for("Module.zoomscapeState.notices.some(n => n.startsWith('replayed '))",
+                              120, "end of the replay")
+                state = self.state()
+                self.assertIn("replayed %d cycles, every picture as recorded" % cycles,
+                              state["notices"])
+                self.assertEqual(state["problems"], [])
+                self.assertEqual(state["picture"], segment.split()[1])
+                self.assertEqual(self.console_errors(), [])
+                # The page records the replay as its own flight, the segment as it was.
+                self.assertIn("\nsegment seed ", self.flight())
+                self.assertIn(segment, self.flight())
         with open(os.path.join(HERE, "desktop.flight.txt")) as f:
             desktop = f.read()
-        self.assertEqual(replay_in_renderer(desktop), (0, ""), "the fixture is a good flight")
-        cycles = len(cycle_lines(desktop))
-        self.open()
-        self.driver.get(deflated_link(self.server.url(), desktop))
-        self.wait_for("Module.zoomscapeState.notices.some(n => n.startsWith('replayed '))", 120,
-                      "end of the replay")
-        state = self.state()
-        self.assertIn("replayed %d cycles, every picture as recorded" % cycles, state["notices"])
-        self.assertEqual(state["problems"], [])
-        self.assertEqual(self.console_errors(), [])
 
         # One digit of cycle 2's hash changed, in a file handed to the page.
         changed = re.sub(r"^(cycle 2 focus \d+ \d+ hash )(.)",

@@ -117,6 +117,28 @@ TEST(PlaneGrid, ScreenPictureForEachWindow) {
   EXPECT_EQ(PictureBuildBytes(4608, 2560), 165150720u);
 }
 
+// A screen build opens grown until the start's speck, 2 pixels wide and doubling each
+// cycle, is as wide as the picture: 2^(n+1) >= width, and never fewer cycles than an
+// unwatched run's six.
+TEST(ScreenGrownStart, CyclesForEachPictureWidth) {
+  const struct {
+    uint32_t width, cycles;
+  } cases[] = {
+      {768, 9},     // 1024 >= 768 > 512
+      {1024, 9},    // exactly 2^10
+      {1025, 10},
+      {1536, 10},
+      {2304, 11},
+      {4608, 12},
+      {256, 7},
+      {128, 6},     // 2^7
+      {64, 6},      // five would do; never fewer than six
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Zoomer::ScreenGrownCycles(c.width), c.cycles) << "width " << c.width;
+  }
+}
+
 // Tiles of the set that holds their tile of the display picture (sampled texels).
 int TilesHoldingThePicture(const Zoomer& zoomer, const GLuint* set) {
   const Image0& display = *zoomer.picture;

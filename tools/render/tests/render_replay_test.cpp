@@ -211,6 +211,26 @@ TEST_F(RenderReplayTest, PicturesOfSizesNoDetailGives) {
   }
 }
 
+// A flight of the web page, whose canvas was resized: a 640x480 canvas's 768x576 picture
+// (3 x 3 tiles) at the screen pace, the canvas made 800x600 in its second cycle, then the
+// build for that size, 1024x768 (4 x 3 tiles), also at the screen pace. At speed 4 a cycle
+// is 32 strips of 8 rows at either size (the 768x512 picture's own strips), then 5 upload
+// frames of two tiles at 768x576 and 6 of two at 1024x768, where the detail pace would
+// take 36 + 9 and 48 + 12 frames.
+TEST_F(RenderReplayTest, AFlightOfTheResizedPageAtItsPictures) {
+  const std::vector<Segment> segments = {
+      {31, 768, 576, "window 640x480 speed 4 steer linear filter nearest", 9,
+       {{192, 144}, {192, 144}, {192, 144}}, {"change 1 20 window 800x600"}, "screen"},
+      {32, 1024, 768, "window 800x600 speed 4 steer linear filter nearest", 9,
+       {{256, 192}, {1, 100}}, {}, "screen"},
+  };
+  Write("f.flight", FlightText(segments));
+  const Outcome run = Render("--replay f.flight --window 320x240 --y4m f.y4m --quiet");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Frames("f.y4m"), 3 * (32 + 5) + 2 * (32 + 6));
+}
+
 TEST_F(RenderReplayTest, CyclesAreCountedAcrossTheSegments) {
   Write("f.flight", FlightText(TwoSegments()));
   struct Cut {
