@@ -506,7 +506,6 @@ int RunZoomscape(const StartOptions& options) {
   AttachLog(logFile);
   OnWindowSystemLost(LastWords);
   zoomer.console = &console;
-  zoomer.synthesisHelpers = Zoomer::HelpersForMachine();
   zoomer.frameTimes = options.frameTimes;
   // Without packed pixels the OpenGL set-up shows its box and then ends the run.
   showMissingExtension = ShowFailure;

@@ -9,7 +9,6 @@
 
 #include "image/convert_row.h"
 #include "image/expand_row.h"
-#include "image/row_team.h"
 
 namespace {
 
@@ -119,22 +118,20 @@ int Pix16::SetFocus(int32_t x, int32_t y) {
 
 void Pix16::Swap() { std::swap(current, next); }
 
-// Outside these limits a row would read beyond `current` or write beyond `next`; the engine
-// never goes there, and a stray call writes nothing rather than corrupt memory.
-bool Pix16::WindowRows(uint32_t* first, uint32_t* last) const {
-  if (*first > *last) return false;
+int Pix16::Expand(uint32_t first, uint32_t last) {
+  if (first > last) return 1;
+  // Outside these limits a row would read beyond `current` or write beyond `next`; the
+  // engine never goes there, and a stray call writes nothing rather than corrupt memory.
   const uint32_t halfWidth = width / 2, halfHeight = height / 2;
-  if (current == nullptr || next == nullptr || width % 2 != 0 || width < 4 || height < 4) return false;
-  if (focusX < 1 || static_cast<uint32_t>(focusX) > halfWidth - 1) return false;
-  if (focusY < 1 || static_cast<uint32_t>(focusY) > halfHeight - 1) return false;
-  if (*last > halfHeight - 1) *last = halfHeight - 1;
-  return *first <= *last;
-}
+  if (current == nullptr || next == nullptr || width % 2 != 0 || width < 4 || height < 4) return 1;
+  if (focusX < 1 || static_cast<uint32_t>(focusX) > halfWidth - 1) return 1;
+  if (focusY < 1 || static_cast<uint32_t>(focusY) > halfHeight - 1) return 1;
+  if (last > halfHeight - 1) last = halfHeight - 1;
+  if (first > last) return 1;
 
-void Pix16::ExpandRows(uint32_t first, uint32_t last, RandomSource& generator) {
   const ExpandRowFunction expandRow = ChosenExpandRow();
   ExpandRowJob job;
-  job.count = width / 2;
+  job.count = halfWidth;
   job.hueOffset = hueOffset;
   job.satOffset = satOffset;
   job.valOffset = valOffset;
@@ -147,38 +144,9 @@ void Pix16::ExpandRows(uint32_t first, uint32_t last, RandomSource& generator) {
     job.below = middle + width;
     job.top = next + static_cast<size_t>(2) * r * width;
     job.bottom = job.top + width;
-    expandRow(job, generator);
+    expandRow(job, random);
     if (r == last) break;
   }
-}
-
-int Pix16::Expand(uint32_t first, uint32_t last) {
-  if (WindowRows(&first, &last)) ExpandRows(first, last, random);
-  return 1;
-}
-
-int Pix16::ExpandShared(uint32_t first, uint32_t last, RowTeam& team, bool convert) {
-  uint32_t windowLast = last;
-  if (!WindowRows(&first, &windowLast)) {
-    if (convert && first <= last) ConvertRows(2 * first, 2 * last + 1);
-    return 1;
-  }
-  const uint32_t rows = windowLast - first + 1;
-  rowStarts.resize(rows);
-  // A row's first block takes the word the generator last gave, every later block a new
-  // one: each row moves it on by all but one of its blocks.
-  const uint32_t steps = width / 2 - 1;
-  for (uint32_t i = 0; i < rows; ++i) {
-    rowStarts[i] = random;
-    for (uint32_t s = 0; s < steps; ++s) random.Next();
-  }
-  team.Share(rows, [&](uint32_t i) {
-    const uint32_t r = first + i;
-    ExpandRows(r, r, rowStarts[i]);
-    if (convert) ConvertRows(2 * r, 2 * r + 1);
-  });
-  // Rows past the window are not expanded, but ConvertRows would convert them.
-  if (convert && windowLast < last) ConvertRows(2 * windowLast + 2, 2 * last + 1);
   return 1;
 }
 

@@ -9,13 +9,10 @@
 // ConvertRows strip by strip. One Pix16 lives for the whole program.
 
 #include <cstdint>
-#include <vector>
 
 #include "image/color_table.h"
 #include "image/image0.h"
 #include "image/random_source.h"
-
-class RowTeam;
 
 class Pix16 : public Image0 {
  public:
@@ -43,11 +40,6 @@ class Pix16 : public Image0 {
   // width, a size of at least 4 x 4 and a focus set for this size; rows beyond the window
   // are not expanded.
   int Expand(uint32_t first, uint32_t last);
-  // Expand(first, last) and, with `convert`, ConvertRows(2 * first, 2 * last + 1), with the
-  // window rows shared out among the threads of `team`: the same pictures, display rows and
-  // random state after it as those calls give. Each row starts from the generator as the
-  // rows before it leave it, which this thread works out first by stepping it as they would.
-  int ExpandShared(uint32_t first, uint32_t last, RowTeam& team, bool convert);
   // Rows first..last of `next` into the same rows of the display picture; rows the display
   // picture does not have are skipped.
   int ConvertRows(uint32_t first, uint32_t last);
@@ -83,11 +75,4 @@ class Pix16 : public Image0 {
 
  private:
   void ReleasePictures();
-  // Narrows first..last to the window rows Expand may write; false when none is left.
-  bool WindowRows(uint32_t* first, uint32_t* last) const;
-  // Expands window rows first..last (already narrowed) with the generator given.
-  void ExpandRows(uint32_t first, uint32_t last, RandomSource& generator);
-
-  // The generator at the start of each row of a shared strip, kept between strips.
-  std::vector<RandomSource> rowStarts;
 };

@@ -5,7 +5,6 @@
 
 #include <new>
 #include <string>
-#include <thread>
 
 #include "image/pix16.h"
 #include "diag/debug_console.h"
@@ -108,10 +107,6 @@ bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid,
   }
   curveFrames = 0;
   pace = buildPace;
-  if (pace == PaceMode::SCREEN && synthesisHelpers > 0 &&
-      (!rowTeam || rowTeam->Helpers() != synthesisHelpers)) {
-    rowTeam = std::make_unique<RowTeam>(synthesisHelpers);
-  }
   tilesPerUpload = TilesPerUpload(pace, plane.Tiles());
   // Without room for the present times the engine still runs; it only reports less.
   presents.Create(counterFrequency);
@@ -120,11 +115,6 @@ bool Zoomer::Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid,
   frame = stripRow = cycles = 0;
   grownCycles = 0;
   return true;
-}
-
-int Zoomer::HelpersForMachine() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return static_cast<int>(std::min(processors > 1 ? processors - 1 : 0u, 3u));
 }
 
 uint32_t Zoomer::FilledStartCycles(uint32_t pictureWidth, uint32_t pictureHeight) {
@@ -146,11 +136,7 @@ void Zoomer::GrowStart(uint32_t count) {
     picture->SetFocus(static_cast<int32_t>(picture->width / 4),
                       static_cast<int32_t>(picture->height / 4));
     picture->Swap();
-    if (pace == PaceMode::SCREEN && rowTeam) {
-      picture->ExpandShared(0, halfHeight - 1, *rowTeam, false);
-    } else {
-      picture->Expand(0, halfHeight - 1);
-    }
+    picture->Expand(0, halfHeight - 1);
   }
   picture->ConvertAll();
   grownCycles += count;

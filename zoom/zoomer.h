@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 
-#include "image/row_team.h"
 #include "platform/win32.h"
 #include "zoom/modes.h"
 #include "zoom/plane_grid.h"
@@ -169,14 +168,6 @@ class Zoomer {
   uint32_t clockTicks = 10000;
   uint32_t chronoTicks = 1000;
 
-  // Threads beside the engine's own that share the rows of each strip at the screen pace,
-  // where a strip spans a picture as wide as the screen (0: none). The front end sets it
-  // before the build; the pictures are the same whatever it is.
-  int synthesisHelpers = 0;
-  // One per processor beside the engine's own, at most three: a strip of a 4K picture takes
-  // about a millisecond on one thread.
-  static int HelpersForMachine();
-
   // Links.
   Pix16* picture = nullptr;
   TexPlane plane;
@@ -255,8 +246,4 @@ class Zoomer {
   void WritePresentFigures() const;
   float PlaneAspect() const;
   void FollowWindowShape();
-  void ExpandStrip(uint32_t first, uint32_t last);
-
-  // The helpers of a screen-paced build, kept from one build to the next.
-  std::unique_ptr<RowTeam> rowTeam;
 };

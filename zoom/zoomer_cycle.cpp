@@ -73,7 +73,8 @@ bool Zoomer::Frame() {
   if (stripRow == 0) NewCycle();
   const uint32_t r = stripRow;
   const uint32_t end = StripEnd(r);
-  ExpandStrip(r, end - 1);
+  picture->Expand(r, end - 1);
+  picture->ConvertRows(2 * r, 2 * end - 1);
   const bool last = end >= halfHeight;
   if (last && window.pictureFinished) window.pictureFinished(cycles);
   DrawFrame();
@@ -85,16 +86,6 @@ bool Zoomer::Frame() {
     cycles += 1;
   }
   return true;
-}
-
-// Window rows first..last into the next picture and its display rows.
-void Zoomer::ExpandStrip(uint32_t first, uint32_t last) {
-  if (pace == PaceMode::SCREEN && rowTeam) {
-    picture->ExpandShared(first, last, *rowTeam, true);
-    return;
-  }
-  picture->Expand(first, last);
-  picture->ConvertRows(2 * first, 2 * last + 1);
 }
 
 // A tile per frame (a few at the screen pace), so that the uploads are spread evenly over

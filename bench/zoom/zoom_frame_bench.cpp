@@ -34,7 +34,7 @@ constexpr Detail kDetails[] = {{768, 512, PaceMode::DETAIL},
 
 class Engine {
  public:
-  Engine(int detail, int helpers) : gl(kWindowWidth, kWindowHeight) {
+  explicit Engine(int detail) : gl(kWindowWidth, kWindowHeight) {
     if (!gl.ok()) return;
     glViewport(0, 0, kWindowWidth, kWindowHeight);
     glEnable(GL_CULL_FACE);
@@ -42,7 +42,6 @@ class Engine {
     picture = std::make_unique<Pix16>();
     zoomer = std::make_unique<Zoomer>();
     zoomer->SetImage(picture.get());
-    zoomer->synthesisHelpers = helpers;
     const Detail& d = kDetails[detail];
     std::string why;
     built = d.pace == PaceMode::DETAIL
@@ -73,7 +72,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
 }
 
 void StripFrame(benchmark::State& state) {
-  Engine engine(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Engine engine(static_cast<int>(state.range(0)));
   if (!engine.built) {
     state.SkipWithError("no engine");
     return;
@@ -92,7 +91,7 @@ void StripFrame(benchmark::State& state) {
 
 // Time per presented frame of the call that ends a cycle.
 void UploadFrame(benchmark::State& state) {
-  Engine engine(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Engine engine(static_cast<int>(state.range(0)));
   if (!engine.built) {
     state.SkipWithError("no engine");
     return;
@@ -117,20 +116,10 @@ void UploadFrame(benchmark::State& state) {
   state.counters["worst_ms"] = worst * 1000.0;
 }
 
-// Each detail on one thread, then the screen details with the helpers the window gives them
-// (the strips shared among the processors).
-void Details(benchmark::internal::Benchmark* b) {
-  b->ArgNames({"detail", "helpers"});
-  for (int detail = 0; detail <= 4; ++detail) b->Args({detail, 0});
-  const int helpers = Zoomer::HelpersForMachine();
-  if (helpers > 0) {
-    for (int detail = 3; detail <= 4; ++detail) b->Args({detail, helpers});
-  }
-}
-
-BENCHMARK(StripFrame)->Apply(Details)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(UploadFrame)->Apply(Details)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+BENCHMARK(StripFrame)->ArgName("detail")->DenseRange(0, 4)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(UploadFrame)->ArgName("detail")->DenseRange(0, 4)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -90,7 +90,6 @@ class SegmentPlay {
     auto picture = std::make_unique<Pix16>();
     auto zoomer = std::make_unique<Zoomer>();
     zoomer->SetImage(picture.get());
-    zoomer->synthesisHelpers = Zoomer::HelpersForMachine();
     if (!BuildForSegment(zoomer.get(), segment, width, height)) {
       *error = "Zoomer::Create() failure";
       return false;

@@ -94,9 +94,6 @@ int RunZoomMode(const ZoomModeOptions& options) {
   picture->seed = seed;
   auto zoomer = std::make_unique<Zoomer>();
   zoomer->SetImage(picture.get());
-  // The threads asked for are the synthesis's too: one alone keeps it on this thread.
-  zoomer->synthesisHelpers =
-      options.threads > 0 ? std::min(options.threads - 1, 3) : Zoomer::HelpersForMachine();
   if (const int status = BuildEngine(options, zoomer.get()); status != 0) return status;
 
   FrameSink sink(w, h, options.outputs, options.threads);

@@ -202,6 +202,6 @@ std::string ZoomModeUsage() {
          "                      --cursor or --path)\n"
          "  --threads N         threads of the frame writers and of Mesa's software\n"
          "                      rasteriser (LP_NUM_THREADS), by default as many as the\n"
-         "                      processors; at the screen pace up to four of them share\n"
-         "                      the rows of each strip of the synthesis, same pictures\n";
+         "                      processors; the synthesis stays on one thread, as its\n"
+         "                      random sequence decides every picture\n";
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -362,45 +361,6 @@ TEST_F(ZoomerPaceTest, TheScreenPaceMakesTheSamePictureAsTheDetailPace) {
     EXPECT_NE(detail.frames, screen.frames);
     EXPECT_TRUE(detail.pixels == screen.pixels) << "the pictures differ";
   }
-}
-
-// Helpers sharing the strips' rows change nothing the run makes: after a grown start and
-// three cycles at the screen pace, both pictures, the display picture, the generator and
-// every tile of both sets are those of the run on one thread.
-TEST_F(ZoomerPaceTest, HelpersMakeTheSamePicturesAsOneThread) {
-  struct Run {
-    std::vector<uint16_t> hsv, display, texels;
-    RandomSource random;
-  };
-  auto run = [&](int helpers) {
-    zoomer.synthesisHelpers = helpers;
-    std::string why;
-    EXPECT_TRUE(zoomer.CreateAtSize(640, 480, 1000, 600, &why, PaceMode::SCREEN)) << why;
-    zoomer.SetSpeed(3);
-    zoomer.GrowStart(2);
-    while (zoomer.cycles < 3) zoomer.Frame();
-    Run r;
-    const size_t pixels = 1000 * 600;
-    r.hsv.assign(picture.current, picture.current + pixels);
-    r.hsv.insert(r.hsv.end(), picture.next, picture.next + pixels);
-    const uint16_t* display = reinterpret_cast<const uint16_t*>(picture.pixels);
-    r.display.assign(display, display + pixels);
-    r.random = picture.random;
-    std::vector<uint16_t> tile(250 * 200);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    for (int t = 0; t < 2 * zoomer.Tiles(); ++t) {
-      glBindTexture(GL_TEXTURE_2D, zoomer.plane.names[t]);
-      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1_EXT, tile.data());
-      r.texels.insert(r.texels.end(), tile.begin(), tile.end());
-    }
-    return r;
-  };
-  const Run alone = run(0);
-  const Run shared = run(3);
-  EXPECT_TRUE(alone.hsv == shared.hsv) << "the HSV pictures differ";
-  EXPECT_TRUE(alone.display == shared.display) << "the display pictures differ";
-  EXPECT_TRUE(alone.texels == shared.texels) << "the textures differ";
-  EXPECT_EQ(std::memcmp(&alone.random, &shared.random, sizeof alone.random), 0);
 }
 
 // CHRONO times the upload frames there are, not one per tile: a cycle at the screen pace
