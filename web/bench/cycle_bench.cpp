@@ -14,7 +14,8 @@ namespace {
 constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 1024;
 constexpr uint32_t kStrip = 8;
-constexpr int kCycles = 40;
+// Enough cycles (about a second) that a busy machine moves the median little.
+constexpr int kCycles = 200;
 
 void Grow(Pix16& pix) {
   pix.SetSize(kWidth, kHeight);
