@@ -13,20 +13,28 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage: zoomscape [OPTION]...\n"
+// The word of --fullscreen for the desktop's own mode.
+constexpr const char* kDesktopWord = "desktop";
+
+// The help; the words of each choice come from its table.
+std::string Usage() {
+  const std::string sizes = kWindowSizeTable.Words(&Choice::option);
+  const std::string details = ListWords(DetailOptionWords());
+  const std::string steers = kSteerTable.Words(&Choice::option);
+  const std::string filters = kFilterTable.Words(&Choice::option);
+  return std::string("Usage: zoomscape [OPTION]...\n"
     "Zooms without end into a picture that grows new detail toward the mouse cursor.\n"
     "With no options the settings (zoomscape.config) and the log (zoomscape.log) are\n"
     "kept in the current folder.\n"
     "\n"
-    "  --windowed WxH        a window of inner size 640x480, 800x600 or 1024x768\n"
-    "  --fullscreen WxH      the whole screen in mode 640x480, 800x600 or 1024x768\n"
+    "  --windowed WxH        a window of inner size ") + sizes + "\n" +
+    "  --fullscreen WxH      the whole screen in mode " + sizes + "\n" +
     "  --fullscreen desktop  the whole screen in the desktop's own mode (as F11)\n"
-    "  --detail LEVEL        picture size: low, medium, high or screen (the window's)\n"
+    "  --detail LEVEL        picture size: " + details + " (the window's)\n" +
     "  --speed N             zoom speed, 1 to 4\n"
-    "  --steer MODE          drift toward the cursor: linear or curved\n"
-    "  --sync MODE           frame pacing: none, clock, clock=RATE, chrono or vblank\n"
-    "  --filter MODE         picture pixels: nearest or linear\n"
+    "  --steer MODE          drift toward the cursor: " + steers + "\n" +
+    "  --sync MODE           frame pacing: " + ListWords(SyncOptionWords("")) + "\n" +
+    "  --filter MODE         picture pixels: " + filters + "\n" +
     "  --seed N              the first picture, 0 to 4294967295 (default: the clock)\n"
     "  --config FILE         read the settings from FILE and save them there\n"
     "  --log FILE            write the log to FILE\n"
@@ -61,6 +69,7 @@ const char kUsage[] =
     "--autopilot and --no-autopilot, also with one dash (-speed 3).\n"
     "Detail screen makes the picture about 1.2 times the window's width, in its\n"
     "proportions, anew for each new window size; it is the screen saver's default.\n";
+}
 
 const char kVersion[] = "zoomscape " ZOOMSCAPE_VERSION "\n";
 
@@ -113,15 +122,19 @@ const option kOptions[] = {
 };
 
 // What an option's value may be, in the words of the help.
-const char* ValuesOf(int id) {
+std::string ValuesOf(int id) {
   switch (id) {
-    case OPT_WINDOWED: return "640x480, 800x600 or 1024x768";
-    case OPT_FULLSCREEN: return "640x480, 800x600, 1024x768 or desktop";
-    case OPT_DETAIL: return "low, medium, high or screen";
+    case OPT_WINDOWED: return kWindowSizeTable.Words(&Choice::option);
+    case OPT_FULLSCREEN: {
+      std::vector<std::string> words = kWindowSizeTable.WordsOf(&Choice::option);
+      words.emplace_back(kDesktopWord);
+      return ListWords(words);
+    }
+    case OPT_DETAIL: return ListWords(DetailOptionWords());
     case OPT_SPEED: return "1 to 4";
-    case OPT_STEER: return "linear or curved";
-    case OPT_SYNC: return "none, clock, clock=RATE (RATE 1 to 1000), chrono or vblank";
-    case OPT_FILTER: return "nearest or linear";
+    case OPT_STEER: return kSteerTable.Words(&Choice::option);
+    case OPT_SYNC: return ListWords(SyncOptionWords(" (RATE 1 to 1000)"));
+    case OPT_FILTER: return kFilterTable.Words(&Choice::option);
     case OPT_SEED: return "0 to 4294967295";
     case OPT_AUTOPILOT: return "idle, or no value";
     default: return "a file name";
@@ -165,9 +178,10 @@ std::string RefusedShortOption(const char* word) {
 
 bool ParseSync(const char* text, SettingsPresets* p) {
   if (PresetChoice(text, kSyncTable, &p->Sync)) return true;
-  if (std::strncmp(text, "clock=", 6) != 0) return false;
+  const std::string clockAt = ClockAtRatePrefix();
+  if (std::strncmp(text, clockAt.c_str(), clockAt.size()) != 0) return false;
   int32_t rate = 0;
-  if (!ReadNumber(text + 6, NumberForm::Digits, 1, 1000, &rate)) return false;
+  if (!ReadNumber(text + clockAt.size(), NumberForm::Digits, 1, 1000, &rate)) return false;
   p->Sync = ValueOf(SyncMode::CLOCK);
   p->Rate = rate;
   return true;
@@ -180,7 +194,7 @@ bool TakeValue(int id, const char* value, StartOptions* o) {
     case OPT_WINDOWED:
     case OPT_FULLSCREEN:
       // The desktop's own mode changes no display mode: the window's settings stay.
-      o->desktopFullScreen = id == OPT_FULLSCREEN && std::strcmp(value, "desktop") == 0;
+      o->desktopFullScreen = id == OPT_FULLSCREEN && std::strcmp(value, kDesktopWord) == 0;
       if (o->desktopFullScreen) {
         p.FullScreen = 0;
         return true;
@@ -269,7 +283,10 @@ void SettingsPresets::ApplyTo(Settings& s) const {
   if (FullScreen) s.FullScreen = *FullScreen;
 }
 
-const char* UsageText() { return kUsage; }
+const char* UsageText() {
+  static const std::string text = Usage();
+  return text.c_str();
+}
 const char* VersionText() { return kVersion; }
 
 CommandLineOutcome ParseCommandLine(int argc, char** argv, StartOptions* options,
@@ -339,7 +356,7 @@ std::optional<int> AnswerCommandLine(int argc, char** argv) {
   std::string error;
   switch (ParseCommandLine(argc, argv, &options, &error)) {
     case CommandLineOutcome::Run: return std::nullopt;
-    case CommandLineOutcome::Help: std::fputs(kUsage, stdout); break;
+    case CommandLineOutcome::Help: std::fputs(UsageText(), stdout); break;
     case CommandLineOutcome::Version: std::fputs(kVersion, stdout); break;
     case CommandLineOutcome::Bad:
       // A screen saver shows a hack's standard error as it is: one line, no hint.

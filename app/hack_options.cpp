@@ -45,12 +45,12 @@ bool TakeValue(const std::string& name, const char* value, StartOptions* options
 }
 
 // What an option's value may be, in the words of the help.
-const char* ValuesOf(const std::string& name) {
+std::string ValuesOf(const std::string& name) {
   if (name == "window-id") return "a window's number, decimal or 0x hex";
   if (name == "speed") return "1 to 4";
-  if (name == "detail") return "low, medium, high or screen";
-  if (name == "steer") return "linear or curved";
-  if (name == "filter") return "nearest or linear";
+  if (name == "detail") return ListWords(DetailOptionWords());
+  if (name == "steer") return kSteerTable.Words(&Choice::option);
+  if (name == "filter") return kFilterTable.Words(&Choice::option);
   if (name == "rate") return "1 to 1000";
   if (name == "seed") return "0 to 4294967295";
   return "a file name";

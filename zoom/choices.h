@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zoom/modes.h"
 
@@ -18,6 +19,19 @@ constexpr int32_t ValueOf(SyncMode m) { return static_cast<int32_t>(m); }
 constexpr int32_t ValueOf(SteerMode m) { return static_cast<int32_t>(m); }
 constexpr int32_t ValueOf(FilterMode m) { return static_cast<int32_t>(m); }
 constexpr int32_t ValueOf(DetailLevel d) { return static_cast<int32_t>(d); }
+constexpr int32_t ValueOf(PaceMode p) { return static_cast<int32_t>(p); }
+
+// Words as the help and the messages list them: "low, medium or high" by default,
+// "low|medium|high" with "|" for both.
+inline std::string ListWords(const std::vector<std::string>& words, std::string_view comma = ", ",
+                             std::string_view last = " or ") {
+  std::string text;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += i + 1 == words.size() ? last : comma;
+    text += words[i];
+  }
+  return text;
+}
 
 struct Choice {
   int32_t value;
@@ -55,14 +69,17 @@ class ChoiceTable {
     }
     return nullptr;
   }
-  // The words of a place as a sentence names them: "linear or curved".
-  std::string Words(Place place) const {
-    std::string text;
-    for (size_t i = 0; i < count; ++i) {
-      if (i > 0) text += i + 1 == count ? " or " : ", ";
-      text += first[i].*place;
-    }
-    return text;
+  // The words of a place, in the table's order.
+  std::vector<std::string> WordsOf(Place place) const {
+    std::vector<std::string> words;
+    for (const Choice& c : *this) words.emplace_back(c.*place);
+    return words;
+  }
+  // The words of a place as a sentence names them, "linear or curved", or as a help
+  // offers them, "linear|curved" (with "|" for both).
+  std::string Words(Place place, std::string_view comma = ", ",
+                    std::string_view last = " or ") const {
+    return ListWords(WordsOf(place), comma, last);
   }
 
  private:
@@ -93,6 +110,11 @@ inline constexpr Choice kDetailChoices[] = {
 // The command lines' word for the detail that follows the window (--detail screen): no
 // level of the settings record, so none of the file's words or the menu's items.
 inline constexpr const char* kScreenDetailWord = "screen";
+// The renderer's pace of a build (--pace): the detail levels' own, or the screen detail's.
+inline constexpr Choice kPaceChoices[] = {
+    {ValueOf(PaceMode::DETAIL), nullptr, "detail", nullptr, nullptr},
+    {ValueOf(PaceMode::SCREEN), nullptr, "screen", nullptr, nullptr},
+};
 // The window sizes, by the width the settings keep (XRes); fullscreen offers the same.
 inline constexpr Choice kWindowSizes[] = {
     {640, nullptr, "640x480", nullptr, " 640 x 480 ", 640, 480},
@@ -118,6 +140,32 @@ inline constexpr ChoiceTable kDetailTable{kDetailChoices};
 inline constexpr ChoiceTable kWindowSizeTable{kWindowSizes};
 inline constexpr ChoiceTable kClockRateTable{kClockRates};
 inline constexpr ChoiceTable kYesNoTable{kYesNoChoices};
+inline constexpr ChoiceTable kPaceTable{kPaceChoices};
+
+// The command lines' words for the detail: the levels', then screen.
+inline std::vector<std::string> DetailOptionWords() {
+  std::vector<std::string> words = kDetailTable.WordsOf(&Choice::option);
+  words.emplace_back(kScreenDetailWord);
+  return words;
+}
+
+// The command line's word for clock pacing at a rate of its own: "clock=" and the rate.
+inline std::string ClockAtRatePrefix() {
+  return std::string(kSyncTable.Find(ValueOf(SyncMode::CLOCK))->option) + "=";
+}
+
+// The command line's words for the pacing, "clock=RATE" after "clock"; `rateNote` follows
+// RATE ("" or " (RATE 1 to 1000)").
+inline std::vector<std::string> SyncOptionWords(std::string_view rateNote) {
+  std::vector<std::string> words;
+  for (const Choice& c : kSyncTable) {
+    words.emplace_back(c.option);
+    if (c.value == ValueOf(SyncMode::CLOCK)) {
+      words.push_back(ClockAtRatePrefix() + "RATE" + std::string(rateNote));
+    }
+  }
+  return words;
+}
 
 // A detail level's picture; any value but MEDIUM's and HIGH's gives LOW's.
 inline void DetailPictureSize(int32_t detail, int* width, int* height) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "zoom/choices.h"
 
@@ -57,6 +59,15 @@ bool TakeStill(const std::string& name, const char* value, RenderArguments* a,
   }
   if (!ok) *error = "bad value for " + name + ": " + value;
   return ok;
+}
+
+// The detail levels' pictures: "768x512, 1024x768 or 1280x1024".
+std::string DetailSizes() {
+  std::vector<std::string> sizes;
+  for (const Choice& level : kDetailTable) {
+    sizes.push_back(std::to_string(level.width) + "x" + std::to_string(level.height));
+  }
+  return ListWords(sizes);
 }
 
 bool IsStillOption(const std::string& name) {
@@ -157,18 +168,19 @@ ParseOutcome ParseRenderArguments(int argc, char** argv, RenderArguments* a, std
 }
 
 std::string RenderUsage() {
+  const std::string details = kDetailTable.Words(&Choice::option, "|", "|");
   std::string text =
       std::string("usage: zoomscape-render [options]\n"
       "Runs the picture synthesis the way the zoom drives it, without a display, and writes\n"
       "the final picture.\n"
-      "  --detail low|medium|high  768x512, 1024x768 or 1280x1024 (default low)\n"
+      "  --detail ") + details + "  " + DetailSizes() + " (default low)\n" +
       "  --size WxH          any even width and height of at least 4, for a still or the\n"
       "                      zoom (whose picture must fit in the memory available)\n"
       "  --seed N            seed of the start picture (default the current time, printed)\n"
       "  --cycles N          picture cycles after the start picture (default 20)\n"
       "  --focus X,Y         corner of the source window in picture pixels, clamped\n"
       "                      (default width/4,height/4: the centre)\n"
-      "  --strip N           window rows expanded per step (default 2; the picture is the same)\n") +
+      "  --strip N           window rows expanded per step (default 2; the picture is the same)\n" +
       OutputUsage(OutputMode::Still) +
       "  --quiet             no progress line\n"
       "  --help              this text\n"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "zoom/choices.h"
+
 namespace {
 
 uint64_t NoMore(int, int, int) { return 0; }
@@ -51,12 +53,7 @@ std::string OutputChoices(OutputMode mode) {
   for (const OutputKind& kind : OutputKinds()) {
     if (kind.mode == mode) options.push_back(kind.option);
   }
-  std::string text;
-  for (size_t i = 0; i < options.size(); ++i) {
-    if (i > 0) text += i + 1 == options.size() ? " or " : ", ";
-    text += options[i];
-  }
-  return text;
+  return ListWords(options);
 }
 
 bool OutputTargets::Set(const OutputKind* kind, const std::string& target) {

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -127,8 +126,9 @@ ZoomOption TakeZoomOption(int argc, char** argv, int* i, ZoomModeOptions* option
     ok = filter != nullptr;
     if (ok) options->filter = static_cast<FilterMode>(filter->value);
   } else if (name == "--pace") {
-    ok = std::strcmp(value, "detail") == 0 || std::strcmp(value, "screen") == 0;
-    if (ok) options->pace = std::strcmp(value, "screen") == 0 ? PaceMode::SCREEN : PaceMode::DETAIL;
+    const Choice* pace = kPaceTable.Find(&Choice::option, value);
+    ok = pace != nullptr;
+    if (ok) options->pace = static_cast<PaceMode>(pace->value);
   } else if (name == "--threads") {
     ok = ReadNumber(value, NumberForm::Digits, 1, 64, &options->threads);
   }
@@ -186,16 +186,19 @@ bool ReadCursorPath(const std::string& file, std::vector<std::pair<int, int>>* p
 }
 
 std::string ZoomModeUsage() {
+  const std::string paces = kPaceTable.Words(&Choice::option, "|", "|");
+  const std::string steers = kSteerTable.Words(&Choice::option, "|", "|");
+  const std::string filters = kFilterTable.Words(&Choice::option, "|", "|");
   return std::string("  --frames N          render N frames of the zoom instead of a still picture\n"
          "  --window WxH        client area of the zoom (default 640x480)\n"
          "  --cursor X,Y        cursor in client pixels (default the centre)\n"
          "  --path FILE         one \"X Y\" cursor line per cycle, after the first three\n"
          "  --speed 1..4        zoom speed (default 2)\n"
-         "  --pace detail|screen  frames per doubling: more for taller pictures, as the\n"
+         "  --pace ") + paces + "  frames per doubling: more for taller pictures, as the\n"
          "                      window's details (default), or about the 768x512\n"
          "                      picture's at any size, as its screen detail\n"
-         "  --steer linear|curved  straight or curved drift toward the cursor\n"
-         "  --filter nearest|linear  sharp or smoothed picture pixels\n") +
+         "  --steer " + steers + "  straight or curved drift toward the cursor\n" +
+         "  --filter " + filters + "  sharp or smoothed picture pixels\n" +
          OutputUsage(OutputMode::Frames) +
          "  --autopilot         the autopilot steers toward the picture's detail, from a\n"
          "                      start grown six cycles, after three more (not with\n"

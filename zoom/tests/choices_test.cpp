@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,22 @@ TEST(ChoicesTest, EachKindHasItsValuesAndOneWordPerPlace) {
   EXPECT_EQ(kFilterTable.Find(&Choice::flight, "linear"), kFilterTable.Find(2));
   EXPECT_EQ(kSteerTable.Words(&Choice::flight), "linear or curved");
   EXPECT_EQ(kSyncTable.Words(&Choice::config), "NONE, CLOCK, CHRONO or VBLANK");
+}
+
+TEST(ChoicesTest, WordListsAsTheHelpsAndMessagesGiveThem) {
+  const std::pair<std::string, std::string> lists[] = {
+      {ListWords({}), ""},
+      {ListWords({"low"}), "low"},
+      {ListWords({"low", "high"}), "low or high"},
+      {kSteerTable.Words(&Choice::option, "|", "|"), "linear|curved"},
+      {kPaceTable.Words(&Choice::option, "|", "|"), "detail|screen"},
+      {kWindowSizeTable.Words(&Choice::option), "640x480, 800x600 or 1024x768"},
+      {ListWords(DetailOptionWords()), "low, medium, high or screen"},
+      {ListWords(SyncOptionWords("")), "none, clock, clock=RATE, chrono or vblank"},
+      {ListWords(SyncOptionWords(" (1 to 9)")), "none, clock, clock=RATE (1 to 9), chrono or vblank"},
+      {ClockAtRatePrefix(), "clock="},
+  };
+  for (const auto& [got, expected] : lists) EXPECT_EQ(got, expected);
 }
 
 TEST(ChoicesTest, SizesOfTheDetailLevelsAndTheWindowsWithTheirFallbacks) {
