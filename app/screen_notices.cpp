@@ -6,17 +6,6 @@
 #include "osd/notice_layout.h"
 #include "osd/notices.h"
 
-namespace {
-
-bool shownAtAll = false;
-bool hintDue = false;
-Notices notices;
-// Whether the last picture drawn carried a notice: the still picture is drawn again when
-// that changes.
-bool lastDrawnWithNotice = false;
-
-}  // namespace
-
 double NowSeconds() {
   LARGE_INTEGER count{}, frequency{};
   if (!QueryPerformanceCounter(&count) || !QueryPerformanceFrequency(&frequency) || frequency.QuadPart == 0)
@@ -25,38 +14,44 @@ double NowSeconds() {
 }
 
 void StartScreenNotices(bool shown) {
-  shownAtAll = shown;
-  hintDue = shown;
-  notices.Clear();
-  lastDrawnWithNotice = false;
+  ScreenNoticeState& s = shell.notices;
+  s = ScreenNoticeState{};
+  s.shownAtAll = shown;
+  s.hintDue = shown;
 }
 
-bool ScreenNoticesShown() { return shownAtAll; }
+bool ScreenNoticesShown() { return shell.notices.shownAtAll; }
 
 void Notify(const std::string& text) {
-  if (!shownAtAll) return;
-  hintDue = false;  // a notice of what the user did says more than the hint
-  notices.Show(text, NowSeconds());
+  ScreenNoticeState& s = shell.notices;
+  if (!s.shownAtAll) return;
+  s.hintDue = false;  // a notice of what the user did says more than the hint
+  s.notices.Show(text, NowSeconds());
 }
 
-std::string ScreenNoticeText() { return notices.Text(NowSeconds()); }
+std::string ScreenNoticeText() { return shell.notices.notices.Text(NowSeconds()); }
 
 void DrawScreenNotice() {
-  if (!shownAtAll) return;
+  ScreenNoticeState& s = shell.notices;
+  if (!s.shownAtAll) return;
   const double now = NowSeconds();
-  if (hintDue) {
-    notices.Show(kHintText, now, kHintSeconds);
-    hintDue = false;
+  if (s.hintDue) {
+    s.notices.Show(kHintText, now, kHintSeconds);
+    s.hintDue = false;
   }
-  lastDrawnWithNotice = notices.Showing(now);
-  if (!lastDrawnWithNotice) return;
+  s.lastDrawnWithNotice = s.notices.Showing(now);
+  if (!s.lastDrawnWithNotice) return;
   const int width = glwindow.width, height = glwindow.height;
-  DrawNotice(LayoutNotice(notices.Text(now), width, height), notices.Opacity(now), width, height);
+  DrawNotice(LayoutNotice(s.notices.Text(now), width, height), s.notices.Opacity(now), width,
+             height);
 }
 
 bool RedrawStillFrameForNotice() {
-  if (!shownAtAll || !HasCurrentContext() || !zoomer.Built() || !zoomer.FrameShown()) return false;
-  if (!notices.Showing(NowSeconds()) && !lastDrawnWithNotice) return false;
+  const ScreenNoticeState& s = shell.notices;
+  if (!s.shownAtAll || !HasCurrentContext() || !zoomer.Built() || !zoomer.FrameShown()) {
+    return false;
+  }
+  if (!s.notices.Showing(NowSeconds()) && !s.lastDrawnWithNotice) return false;
   if (glwindow.width <= 0 || glwindow.height <= 0) return false;
   // As the frames are drawn, scaled to fill a window wider than the picture shows.
   SetFrameView(glwindow.width, glwindow.height);

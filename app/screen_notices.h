@@ -5,6 +5,19 @@
 
 #include <string>
 
+#include "osd/notices.h"
+
+// What the notices keep for a run; the shell owns it (ShellState::notices), and every start
+// of a run puts it back.
+struct ScreenNoticeState {
+  bool shownAtAll = false;  // --osd, in a window
+  bool hintDue = false;     // the start's hint is still to come, at the first frame drawn
+  Notices notices;          // the notice on screen
+  // Whether the last picture drawn carried a notice: the still picture is drawn again when
+  // that changes.
+  bool lastDrawnWithNotice = false;
+};
+
 // At every start of a run; the hint shows from the first frame drawn on.
 void StartScreenNotices(bool shown);
 bool ScreenNoticesShown();

@@ -9,6 +9,7 @@
 #include "app/autopilot_switch.h"
 #include "app/command_line.h"
 #include "app/file_paths.h"
+#include "app/screen_notices.h"
 #include "app/settings.h"
 #include "app/window_replay.h"
 #include "zoom/autopilot.h"
@@ -59,6 +60,8 @@ struct ShellState {
   bool hackFailureShown = false;
   // Whether the display is held on; the desktop's own state at start.
   bool screenSaverHeld = false;
+  // The notices of --osd: whether they show, the hint to come, the notice on screen.
+  ScreenNoticeState notices;
 };
 
 extern ShellState shell;

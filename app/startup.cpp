@@ -204,6 +204,7 @@ void ResetRunState() {
   shell.clickPoint = POINT{0, 0};
   shell.filePaths = FilePaths{};
   shell.startSeed.reset();
+  // The steering, the grown starts and the notices.
   ResetLivelyStart(StartOptions{});
   shell.detailByScreen = false;
   shell.builtForWidth = shell.builtForHeight = 0;

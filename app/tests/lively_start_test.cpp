@@ -359,6 +359,26 @@ TEST_F(LivelyStart, NoticesSayWhatEachKeyAndCommandDidOnlyWithTheOption) {
   }
 }
 
+TEST_F(LivelyStart, EveryStartPutsTheNoticesOfTheRunBeforeBack) {
+  StartOptions options;
+  options.osd = true;
+  Start(options);
+  IdleFrame();
+  fake::KeyDown(VK_UP);
+  Pump();
+  IdleFrame();
+  ASSERT_EQ(ScreenNoticeText(), "speed 3 of 4");
+  ResetRunState();
+  EXPECT_FALSE(ScreenNoticesShown());
+  EXPECT_EQ(ScreenNoticeText(), "");
+  EXPECT_FALSE(RedrawStillFrameForNotice()) << "no notice drawn, none to take away";
+  // The next run with --osd opens with the hint, not with the notice of the run before.
+  ResetLivelyStart(options);
+  EXPECT_EQ(ScreenNoticeText(), "") << "the hint waits for the first frame";
+  IdleFrame();
+  EXPECT_EQ(ScreenNoticeText(), kHintText);
+}
+
 TEST_F(LivelyStart, ANoticeIsDrawnOverTheFrameAndOverTheStillPictureWhilePausedButNeverShot) {
   StartOptions options;
   options.osd = true;
