@@ -144,7 +144,8 @@ notices_run() {  # notices_run <name> <options...>: sets whites_<action> for eac
       p|p-again) xdotool key --window "$win" p ;;
       a) xdotool key --window "$win" a ;;
       f12) xdotool key --window "$win" F12 ;;
-      save) zs_menu_command "save settings" ;;
+      # The notice holds for 1.2 s before it fades: no wait after the click but the 0.3 s.
+      save) zs_click_wait=0 zs_menu_command "save settings" ;;
     esac
     sleep 0.3
     scrot -o "$zs_run/$name-$action.png" 2>/dev/null || import -window root "$zs_run/$name-$action.png"
