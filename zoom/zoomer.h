@@ -192,6 +192,9 @@ class Zoomer {
   // This build's pace, and the tiles each upload frame sends (1 at the DETAIL pace).
   PaceMode pace = PaceMode::DETAIL;
   int tilesPerUpload = 1;
+  // Tiles of the next picture already in the back set this cycle, in row order: a build that
+  // spreads its uploads sends each tile row once the strips have made its rows.
+  int sentTiles = 0;
   // Cycles GrowStart grew this build's start picture by (0 after Create).
   uint32_t grownCycles = 0;
   // The steering the running cycle's path was set up for; a change of steer waits for the
@@ -236,6 +239,9 @@ class Zoomer {
   bool Build(int pictureWidth, int pictureHeight, const PlaneGrid* grid, PaceMode buildPace);
   void ResetStatistics();
   void UploadPicture();
+  bool SpreadsUploads() const;
+  void SendTile();
+  void SendReadyTiles(uint32_t rowsDone);
   void Present();
   void Advance();
   void MeasureUploadFrame();

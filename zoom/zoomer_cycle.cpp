@@ -70,12 +70,16 @@ const uint16_t* Zoomer::ShownPicture() const {
 
 bool Zoomer::Frame() {
   if (!Built() || picture == nullptr) return true;
-  if (stripRow == 0) NewCycle();
+  if (stripRow == 0) {
+    NewCycle();
+    sentTiles = 0;
+  }
   const uint32_t r = stripRow;
   const uint32_t end = StripEnd(r);
   picture->Expand(r, end - 1);
   picture->ConvertRows(2 * r, 2 * end - 1);
   const bool last = end >= halfHeight;
+  if (SpreadsUploads() && !last) SendReadyTiles(2 * end);
   if (last && window.pictureFinished) window.pictureFinished(cycles);
   DrawFrame();
   if (last) UploadPicture();
@@ -88,9 +92,47 @@ bool Zoomer::Frame() {
   return true;
 }
 
+// At the screen pace a picture of many tiles would have its upload frames send several
+// tiles each, the costliest frames of the cycle. The back set is not shown before the next
+// cycle start, so a tile can go up as soon as the strips have made its rows: such a build
+// sends the ready tiles a few at a time with the strips' frames, and the upload frames only
+// what the last strips made. The frames, and what each one shows, stay the same.
+bool Zoomer::SpreadsUploads() const { return pace == PaceMode::SCREEN && tilesPerUpload > 1; }
+
+void Zoomer::SendTile() {
+  plane.UploadTile(sentTiles % plane.columns, sentTiles / plane.columns, picture);
+  // A point drawn with the new texture bound makes the driver take the upload now,
+  // inside this frame, rather than at the next swap of the sets.
+  glBegin(GL_POINTS);
+  glVertex3f(0.0f, 0.0f, 0.0f);
+  glEnd();
+  sentTiles += 1;
+}
+
+// The display picture holds its first `rowsDone` rows of the next picture; the tiles they
+// complete go up, no more a frame than the strips' share of the whole set.
+void Zoomer::SendReadyTiles(uint32_t rowsDone) {
+  const int strips = static_cast<int>(StripsPerCycle());
+  const int share = (Tiles() + strips - 1) / strips;
+  const int readyRows = std::min(plane.rows, static_cast<int>(rowsDone) / plane.tileHeight);
+  const int ready = readyRows * plane.columns;
+  for (int sent = 0; sent < share && sentTiles < ready; ++sent) SendTile();
+}
+
 // A tile per frame (a few at the screen pace), so that the uploads are spread evenly over
-// the cycle's last frames.
+// the cycle's last frames. A build that spreads its uploads has sent all but the last tile
+// rows already; the upload frames share the rest.
 void Zoomer::UploadPicture() {
+  if (SpreadsUploads()) {
+    const int frames = static_cast<int>(UploadFrames());
+    for (int f = 0; f < frames; ++f) {
+      const int left = Tiles() - sentTiles;
+      const int now = (left + (frames - f) - 1) / (frames - f);
+      for (int t = 0; t < now; ++t) SendTile();
+      DrawFrame();
+    }
+    return;
+  }
   int sent = 0;
   for (int row = 0; row < plane.rows; ++row) {
     for (int column = 0; column < plane.columns; ++column) {

@@ -130,6 +130,57 @@ TEST_F(GlCallsTest, EachFrameDrawsThePlaneAndOnlyUploadFramesUploadOneTile) {
   }
 }
 
+// A picture of many tiles at the screen pace sends each tile row as soon as the strips have
+// made its rows, a few tiles with each strip's frame, and leaves the upload frames only the
+// last row: never a tile before its rows, every tile once a cycle, the frames of the cycle
+// as they were. The counts are worked out by hand from the strips' rows and the grid.
+TEST_F(GlCallsTest, AtTheScreenPaceTilesGoUpAsTheStripsMakeTheirRows) {
+  const struct {
+    int width, height;
+    uint32_t speed;
+    int columns, tileHeight, tiles, strips, uploadFrames;
+    long perStrip, perUploadFrame, lastRow;
+  } cases[] = {
+      // 640 rows in 128 strips of 5: a tile row every 25.6 strips, one tile a strip.
+      {2304, 1280, 2, 9, 256, 45, 128, 6, 1, 2, 9},
+      // 1080 rows in 64 strips of 16 or 17; 15 x 9 tiles of 240 rows, three a strip.
+      {3840, 2160, 3, 15, 240, 135, 64, 6, 3, 3, 15},
+      // 300 rows in 32 strips of 9 or 10; 4 x 3 tiles of 200 rows.
+      {1000, 600, 4, 4, 200, 12, 32, 6, 1, 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    std::string why;
+    ASSERT_TRUE(zoomer.CreateAtSize(640, 480, c.width, c.height, &why, PaceMode::SCREEN)) << why;
+    zoomer.SetSpeed(c.speed);
+    const std::vector<std::map<std::string, long>> frames = FramesUntil(2);
+    const int perCycle = c.strips + c.uploadFrames;
+    ASSERT_EQ(frames.size(), 2u * perCycle);
+    const long half = c.height / 2;
+    for (int cycle = 0; cycle < 2; ++cycle) {
+      long sent = 0;
+      for (int k = 0; k < perCycle; ++k) {
+        const std::map<std::string, long>& frame = frames[cycle * perCycle + k];
+        const long uploads = frame.at("glTexSubImage2D");
+        EXPECT_EQ(frame.at("glBegin GL_POINTS"), uploads);
+        sent += uploads;
+        if (k < c.strips - 1) {
+          EXPECT_LE(uploads, c.perStrip) << "strip frame " << k;
+          // Strip k ends at window row (k + 1) x half / strips: display rows twice that.
+          const long rowsMade = 2 * ((k + 1) * half / c.strips);
+          EXPECT_LE(sent, c.columns * (rowsMade / c.tileHeight)) << "a tile before its rows, frame " << k;
+        } else if (k == c.strips - 1) {
+          EXPECT_EQ(uploads, 0) << "the last strip's frame";
+          EXPECT_EQ(sent, c.tiles - c.lastRow) << "all but the last tile row";
+        } else {
+          EXPECT_LE(uploads, c.perUploadFrame) << "upload frame " << k - c.strips;
+        }
+      }
+      EXPECT_EQ(sent, c.tiles) << "every tile once, cycle " << cycle;
+    }
+  }
+}
+
 TEST_F(GlCallsTest, FramesEndWithTheSwapWhenDoubleBufferedAndWithFinishOtherwise) {
   for (bool doubleBuffer : {false, true}) {
     SCOPED_TRACE(doubleBuffer ? "double-buffered" : "single-buffered");
