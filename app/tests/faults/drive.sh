@@ -85,10 +85,11 @@ zs_finish() {  # zs_finish [seconds]: waits for the end; zs_status: the exit sta
 # In a sanitizer build the leak checker stops the program's threads by ptrace as it ends,
 # and its tracer now and then crashes on its own ("Tracer caught signal 11"), aborting a run
 # that had ended as it should: that abort is the checker's, not the program's. True when the
-# run's standard error says so.
-zs_leak_checker_crashed() {
-  grep -q "Tracer caught signal" "$zs_run/stderr.txt" 2>/dev/null &&
-    grep -q "LeakSanitizer has encountered a fatal error" "$zs_run/stderr.txt"
+# run's standard error (by default $zs_run/stderr.txt) says so.
+zs_leak_checker_crashed() {  # zs_leak_checker_crashed [file]
+  local err=${1:-$zs_run/stderr.txt}
+  grep -q "Tracer caught signal" "$err" 2>/dev/null &&
+    grep -q "LeakSanitizer has encountered a fatal error" "$err"
 }
 
 zs_kill() { zs_alive && kill -9 "$zs_pid" 2>/dev/null; zs_pid=""; rm -rf "$zs_menu_dir"; }
