@@ -209,10 +209,44 @@ void TileUploads(benchmark::State& state) {
   state.counters["p99_ms"] = P99Ms(times);
 }
 
+// The engine's share of every frame of two cycles: from the present of the frame before to
+// the end of this frame's drawing calls, which is the strip's synthesis, the tiles sent, and
+// the plane's calls, but not the driver's finishing of the frame (the drawing itself, which
+// follows the window's pixels). "worst_ms" is the worst frame of the two cycles.
+void EngineShare(benchmark::State& state) {
+  Engine engine(static_cast<int>(state.range(0)));
+  if (!engine.built) {
+    state.SkipWithError("no engine");
+    return;
+  }
+  Zoomer& z = *engine.zoomer;
+  auto last = std::chrono::steady_clock::now();
+  std::vector<double> times;
+  z.window.overlay = [&] { times.push_back(Seconds(std::chrono::steady_clock::now() - last)); };
+  z.window.presented = [&] { last = std::chrono::steady_clock::now(); };
+  for (auto _ : state) {
+    while (z.stripRow != 0) z.Frame();
+    const size_t before = times.size();
+    last = std::chrono::steady_clock::now();
+    const uint32_t end = z.cycles + 2;
+    while (z.cycles < end) z.Frame();
+    double sum = 0.0;
+    for (size_t i = before; i < times.size(); ++i) sum += times[i];
+    state.SetIterationTime(sum / static_cast<double>(times.size() - before));
+  }
+  z.window.overlay = nullptr;
+  z.window.presented = nullptr;
+  state.counters["frames"] = static_cast<double>(times.size());
+  state.counters["worst_ms"] = *std::max_element(times.begin(), times.end()) * 1000.0;
+  state.counters["p99_ms"] = P99Ms(times);
+}
+
 BENCHMARK(StripFrame)->ArgName("detail")->DenseRange(0, 4)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(UploadFrame)->ArgName("detail")->DenseRange(0, 4)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(EngineShare)->ArgName("detail")->DenseRange(0, 4)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(StripSynthesis)->ArgName("detail")->DenseRange(0, 4)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(TileUploads)->ArgNames({"detail", "parts_storage"})
