@@ -189,7 +189,8 @@ class Zoomer {
   uint32_t rowsPerStrip = 1;
   uint32_t halfHeight = 0;
   uint32_t curveFrames = 0;
-  // This build's pace, and the tiles each upload frame sends (1 at the DETAIL pace).
+  // This build's pace, and the tiles each upload frame would send (1 at the DETAIL pace); a
+  // build where that is more sends most of them with the strips' frames instead.
   PaceMode pace = PaceMode::DETAIL;
   int tilesPerUpload = 1;
   // Tiles of the next picture already in the back set this cycle, in row order: a build that
