@@ -4,11 +4,12 @@
 
 zs_pid=""
 
-# Every program the caller starts reports where its menu's items are (see zs_menu_open), in
+# Every program the caller starts reports where its menu's items are (see zs_menu_show), in
 # a folder of its own: the run's folder may be read-only, and its files are checked. The
 # program may run as another user (the fault tests' saves), who must be able to write it.
-zs_menu_dir=$(mktemp -d "${TMPDIR:-/tmp}/zs-menu.XXXXXX")
-chmod 0777 "$zs_menu_dir"
+# The folder is made when a menu is opened, so that a script that opens none, or that runs
+# itself again first (the fault tests in a mount namespace of their own), leaves none behind.
+zs_menu_dir=$(mktemp -u -d "${TMPDIR:-/tmp}/zs-menu.XXXXXX")
 export ZOOMSCAPE_MENU_ITEMS=$zs_menu_dir/items.txt
 
 # Polls a command until it prints something, for up to $1 seconds; prints that output.
