@@ -5,10 +5,17 @@ pkg_check_modules(HACK_X11 REQUIRED IMPORTED_TARGET x11)
 add_executable(zoomscape_test_host_window ${CMAKE_CURRENT_SOURCE_DIR}/tests/hack/host_window.cpp)
 target_link_libraries(zoomscape_test_host_window PRIVATE PkgConfig::HACK_X11)
 set(hack_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/hack)
-foreach(scenario window-id root window-gone root-ended-at-start)
+# The driver's look at a window's size failing as for a window just gone, preloaded into the
+# real program (tests/hack/gone_geometry.c); without the sanitizers, which it must not need.
+add_library(zs_gone_geometry SHARED ${hack_dir}/gone_geometry.c)
+target_compile_options(zs_gone_geometry PRIVATE -fno-sanitize=all)
+target_link_options(zs_gone_geometry PRIVATE -fno-sanitize=all)
+target_link_libraries(zs_gone_geometry PRIVATE PkgConfig::HACK_X11 ${CMAKE_DL_LIBS})
+foreach(scenario window-id root window-gone root-ended-at-start window-unanswered)
   add_test(NAME zoomscape_hack_${scenario}
            COMMAND ${PROJECT_SOURCE_DIR}/platform/tests/with_xvfb.sh ${hack_dir}/hack.sh
-                   $<TARGET_FILE:zoomscape> $<TARGET_FILE:zoomscape_test_host_window> ${scenario})
+                   $<TARGET_FILE:zoomscape> $<TARGET_FILE:zoomscape_test_host_window> ${scenario}
+                   $<TARGET_FILE:zs_gone_geometry>)
   set_tests_properties(zoomscape_hack_${scenario} PROPERTIES TIMEOUT 180 LABELS "e2e")
 endforeach()
 add_test(NAME zoomscape_hack_xscreensaver

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -255,3 +256,22 @@ void RestoreDesktopAfterCrash() {
 }  // namespace sdl_platform
 
 void OnWindowSystemLost(void (*words)()) { sdl_platform::lastWords = words; }
+
+// Mesa's software path asks X for the size of the window it draws into before every frame,
+// and uses the answer whether or not the request failed: of a window that has just gone (a
+// screen saver's, destroyed while a hack draws into it, between the look at its owner and
+// the frame) it gets whatever its stack held, and has crashed presenting that. The program
+// exports its own XGetGeometry (see CMakeLists.txt), which the driver's call finds before
+// the library's: what the request does not answer reads as nothing, 0 x 0 at 0, 0.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y,
+                               unsigned int* width, unsigned int* height, unsigned int* border,
+                               unsigned int* depth) {
+  using Real = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*,
+                          unsigned int*, unsigned int*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  *root = 0;
+  *x = *y = 0;
+  *width = *height = *border = *depth = 0;
+  if (real == nullptr) return 0;
+  return real(display, drawable, root, x, y, width, height, border, depth);
+}

@@ -4,6 +4,8 @@
 #   hack.sh <zoomscape> <host_window> root        -root without XSCREENSAVER_WINDOW
 #   hack.sh <zoomscape> <host_window> window-gone  the window destroyed while the hack starts
 #   hack.sh <zoomscape> <host_window> root-ended-at-start  SIGTERM while a -root hack starts
+#   hack.sh <zoomscape> <host_window> window-unanswered <gone_geometry library>
+#                                   the driver's look at the window's size fails
 # ZS_HACK_ROUNDS sets the rounds of the last two (16).
 # It draws a zoom that is neither black nor flat and changes, leaves the window as it
 # found it (size, place, mapped), follows its size, acts on no key, writes no file, ends
@@ -13,6 +15,7 @@ set -u
 program=$1
 host_program=$2
 scenario=$3
+gone_library=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../faults/drive.sh
 . "$here/../faults/drive.sh"
@@ -203,6 +206,22 @@ case $scenario in
     check "some rounds saw the window before it went ($quiet of $rounds)" test "$quiet" -ge 1
     check "no file written in the folder it ran in ($(ls -A "$run" | grep -vx -e out.txt -e err.txt | tr '\n' ' '))" \
       test -z "$(ls -A "$run" | grep -vx -e out.txt -e err.txt)"
+    ;;
+  window-unanswered)
+    # The window goes between the program's look at its owner and the frame: the OpenGL
+    # driver's request for its size fails, and the driver used what its stack held as the
+    # size, sent requests X refused and now and then crashed. A size not answered is none.
+    coproc HOST { "$host_program" 320 240; }
+    host_pid=$HOST_PID
+    read -r id <&"${HOST[0]}"
+    LD_PRELOAD="$gone_library" ZS_GONE_WINDOW="$id" ZS_GONE_AFTER=5 \
+      ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+      "$program" -window-id "$id" -seed 3 >"$run/out.txt" 2>"$run/err.txt" &
+    zs_pid=$!
+    sleep 3
+    check "still running 3 s after the size went unanswered" zs_alive
+    ends_on_sigterm
+    no_files_and_quiet
     ;;
   root-ended-at-start)
     # The screen saver ends a hack it has only just started: status 0, nothing said. A
