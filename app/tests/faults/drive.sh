@@ -85,12 +85,22 @@ zs_finish() {  # zs_finish [seconds]: waits for the end; zs_status: the exit sta
 
 # In a sanitizer build the leak checker stops the program's threads by ptrace as it ends,
 # and its tracer now and then crashes on its own ("Tracer caught signal 11"), aborting a run
-# that had ended as it should: that abort is the checker's, not the program's. True when the
-# run's standard error (by default $zs_run/stderr.txt) says so.
-zs_leak_checker_crashed() {  # zs_leak_checker_crashed [file]
+# that had ended as it should: that abort is the checker's, not the program's. After
+# zs_finish, when the run's standard error (by default $zs_run/stderr.txt) says so, the run
+# counts as ended with status 0; true then.
+zs_forgive_leak_checker() {  # zs_forgive_leak_checker [file]
   local err=${1:-$zs_run/stderr.txt}
-  grep -q "Tracer caught signal" "$err" 2>/dev/null &&
-    grep -q "LeakSanitizer has encountered a fatal error" "$err"
+  [ "$zs_status" = 134 ] && grep -q "Tracer caught signal" "$err" 2>/dev/null &&
+    grep -q "LeakSanitizer has encountered a fatal error" "$err" || return 1
+  echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
+  zs_status=0
+}
+
+# Escape to the window (or to whatever has the focus), and the end: zs_status.
+zs_escape_and_finish() {  # zs_escape_and_finish [window]
+  if [ -n "${1:-}" ]; then zs_key_to "$1" Escape; else xdotool key Escape; fi
+  zs_finish 20
+  zs_forgive_leak_checker
 }
 
 zs_kill() { zs_alive && kill -9 "$zs_pid" 2>/dev/null; zs_pid=""; rm -rf "$zs_menu_dir"; }

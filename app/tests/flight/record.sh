@@ -140,12 +140,7 @@ session)
   # Medium detail: the engine is built again.
   act "the detail menu" '^segment .* picture 1024x768 ' zs_menu_command "display/detail/medium"
   wait_cycles 2
-  xdotool key Escape
-  zs_finish 20
-  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
-    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
-    zs_status=0
-  fi
+  zs_escape_and_finish
   check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
   summarise
   check "the flight reads back and every picture is the recorded one" test "$summary_status" = 0
@@ -291,12 +286,7 @@ open-late)
   touch "$zs_run/release"
   wait_cycles 3 || die "no cycles recorded once the file system answered"
   check "the flight's writer takes no request to end" writer_blocks_end_signals
-  xdotool key Escape
-  zs_finish 20
-  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
-    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
-    zs_status=0
-  fi
+  zs_escape_and_finish
   check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
   summarise
   check "the flight reads back and every picture is the recorded one" test "$summary_status" = 0
@@ -315,12 +305,7 @@ open-late-fails)
     fail "the refusal is not told on the console"
   check_drawing "the zoom goes on without its flight"
   zs_alive || die "the program ended"
-  xdotool key Escape
-  zs_finish 20
-  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
-    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
-    zs_status=0
-  fi
+  zs_escape_and_finish
   check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
   check "the refusal is the console's one word of the flight file" \
     test "$(grep -c 'flight file' "$zs_run/stdout.txt")" = 1

@@ -81,12 +81,7 @@ start() {  # start [options...]
 
 quit_by_escape() {
   window=$(zs_main_window)  # a fullscreen mode's window is a new one
-  zs_key_to "$window" Escape
-  zs_finish 20
-  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed; then
-    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
-    zs_status=0
-  fi
+  zs_escape_and_finish "$window"
   check "Escape ends the run with status 0 (got $zs_status)" test "$zs_status" = 0
   zs_kill
 }

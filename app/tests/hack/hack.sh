@@ -52,12 +52,10 @@ wait_for_zoom() {
   echo "${spread:-0}"
 }
 
-# After zs_finish: an abort of the leak checker's own (see zs_leak_checker_crashed) is not
+# After zs_finish: an abort of the leak checker's own (see zs_forgive_leak_checker) is not
 # the program's; its status and its lines on standard error are taken off.
 forgive_leak_checker() {
-  if [ "$zs_status" = 134 ] && zs_leak_checker_crashed "$run/err.txt"; then
-    echo "note: the leak checker's tracer crashed after the run ended; its abort is not the program's"
-    zs_status=0
+  if zs_forgive_leak_checker "$run/err.txt"; then
     sed -i -E '/^Tracer caught signal|^==[0-9]+==/d' "$run/err.txt"
   fi
 }
