@@ -369,13 +369,16 @@ class RenderStopTest : public RenderReplayTest {
   static constexpr int kWidth = 320, kHeight = 240;
   static constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 3 / 2;
 
-  // Whole frames in the stream by its size; only its first line is read, as it grows.
+  // Whole frames in the stream by its size; only its first line is read, as it grows. The
+  // size is taken once the header has been read: taken before, it may be that of a file
+  // shorter than the header read a moment later.
   size_t StreamFrames() const {
-    std::error_code code;
-    const auto size = fs::file_size(dir / "out.y4m", code);
     std::ifstream in(dir / "out.y4m", std::ios::binary);
     std::string header;
-    if (code || !std::getline(in, header) || in.eof()) return 0;
+    if (!std::getline(in, header) || in.eof()) return 0;
+    std::error_code code;
+    const auto size = fs::file_size(dir / "out.y4m", code);
+    if (code || size < header.size() + 1) return 0;
     return (size - header.size() - 1) / (6 + kFrameBytes);
   }
 
