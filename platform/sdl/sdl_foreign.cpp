@@ -56,6 +56,28 @@ bool ForeignHostThere() {
   return State().foreignHost.has_value();
 }
 
+void LoseForeignHost() {
+  SdlState& s = State();
+  if (!s.foreignHost) return;
+  // Nothing may be drawn into it any more; the windows close as if their owner said so.
+  // Gone before a window could be made on it, the run has nothing left: it is to end.
+  s.foreignHost.reset();
+  if (core::Windows().empty()) PostQuitMessage(0);
+  for (HWND w : core::Windows()) {
+    if (NativeWindow* native = Native(w); native != nullptr && native->foreign) {
+      native->foreignGone = true;
+      // Not one more drawing call into it: Mesa's software path asks X for the size of
+      // the window it draws into, and of one that is gone it gets garbage and crashes.
+      // With no current context, OpenGL calls do nothing.
+      if (s.current != nullptr && s.current->window == w) {
+        SDL_GL_MakeCurrent(native->window, nullptr);
+        s.current = nullptr;
+      }
+    }
+    core::Post(w, WM_CLOSE, 0, 0);
+  }
+}
+
 void FollowForeign() {
   SdlState& s = State();
   if (!s.foreignHost) return;
@@ -63,23 +85,7 @@ void FollowForeign() {
   bool gone = false;
   PollForeignWindow(&width, &height, &gone);
   if (gone) {
-    // Nothing may be drawn into it any more; the windows close as if their owner said so.
-    // Gone before a window could be made on it, the run has nothing left: it is to end.
-    s.foreignHost.reset();
-    if (core::Windows().empty()) PostQuitMessage(0);
-    for (HWND w : core::Windows()) {
-      if (NativeWindow* native = Native(w); native != nullptr && native->foreign) {
-        native->foreignGone = true;
-        // Not one more drawing call into it: Mesa's software path asks X for the size of
-        // the window it draws into, and of one that is gone it gets garbage and crashes.
-        // With no current context, OpenGL calls do nothing.
-        if (s.current != nullptr && s.current->window == w) {
-          SDL_GL_MakeCurrent(native->window, nullptr);
-          s.current = nullptr;
-        }
-      }
-      core::Post(w, WM_CLOSE, 0, 0);
-    }
+    LoseForeignHost();
     return;
   }
   if (width == hostWidth && height == hostHeight) return;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/common/core_state.h"
 #include "platform/desktop.h"
 #include "platform/sdl/sdl_state.h"
+#include "platform/sdl/sdl_x11.h"
 
 namespace sdl_platform {
 namespace {
@@ -179,6 +181,17 @@ HGLRC wglCreateContext(HDC hdc) {
     HGLRC made = native->unclaimed;
     native->unclaimed = nullptr;
     return made;
+  }
+  // As at the first context (MakeNative): another program's window is held still while
+  // SDL makes a context on it, and one gone gets none.
+  std::optional<sdl_platform::WindowHeldStill> still;
+  if (native->foreign) {
+    if (native->foreignGone) return nullptr;
+    still.emplace(native->window);
+    if (!still->There()) {
+      sdl_platform::LoseForeignHost();
+      return nullptr;
+    }
   }
   SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
   SDL_GLContext previous = SDL_GL_GetCurrentContext();

@@ -72,6 +72,9 @@ SDL_Window* AdoptForeign(HWND hWnd, bool opengl);
 // Follows the foreign host's size and, once it is gone, asks every window to close (with
 // no window yet, the quit message is posted).
 void FollowForeign();
+// The foreign host found gone by a look of the layer's own, before its owner's word of it
+// arrived: the same as FollowForeign does then.
+void LoseForeignHost();
 // Whether the foreign host is still there, after what its owner did so far: a failure on a
 // window its owner has just destroyed is no failure to report.
 bool ForeignHostThere();

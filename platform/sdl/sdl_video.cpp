@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <dlfcn.h>
@@ -221,6 +222,16 @@ bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
   native->opengl = opengl;
   native->foreign = foreign;
   if (opengl) {
+    // Another program's window may be destroyed at any moment, and SDL's making of a
+    // context on it crashes on one destroyed meanwhile: it is held still till the context
+    // is made, or found gone already and given up quietly, the end its owner asked for.
+    std::optional<WindowHeldStill> still;
+    if (foreign) still.emplace(window);
+    if (still && !still->There()) {
+      SDL_DestroyWindow(window);  // only SDL's record of it
+      LoseForeignHost();
+      return false;
+    }
     // X11 fixes a window's visual when it is made, and SDL tells what a context really got
     // only once one exists: make the context now and hand it out at wglCreateContext.
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();

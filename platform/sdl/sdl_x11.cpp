@@ -233,10 +233,37 @@ void ModeChangeDone(bool desktopMode) {
   changing = 0;
 }
 
-// SDL's connection holds the server only inside a change, and every change ends with its
-// requests sent (ModeChangeDone): outside one, the replies waited for here come.
+namespace {
+volatile sig_atomic_t heldStill = 0;  // SDL's connection holds the server (WindowHeldStill)
+}  // namespace
+
+WindowHeldStill::WindowHeldStill(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  if (!OnX11() || !X11Info(window, &info)) return;
+  Display* display = info.info.x11.display;
+  heldStill = 1;
+  XGrabServer(display);
+  display_ = display;
+  // The answer comes once the server serves this connection alone: a window there now stays
+  // until the release. One already gone gives an error about it, which is not shown.
+  XWindowAttributes attributes;
+  there_ = XGetWindowAttributes(display, info.info.x11.window, &attributes) != 0;
+}
+
+WindowHeldStill::~WindowHeldStill() {
+  if (display_ == nullptr) return;
+  Display* display = static_cast<Display*>(display_);
+  XUngrabServer(display);
+  XFlush(display);
+  heldStill = 0;
+}
+
+// SDL's connection holds the server only inside a change or while a window is held still,
+// and each ends with its requests sent (ModeChangeDone, ~WindowHeldStill): outside them, the
+// replies waited for here come. Inside them they never would; the process's end lets the
+// server go.
 void RestoreDesktopAfterCrash() {
-  if (!desktopReady || changing || !changed) return;
+  if (!desktopReady || changing || heldStill || !changed) return;
   Display* display = desktop.display;
   XRRScreenResources* resources = desktop.resources;
   // The screen can only shrink around CRTCs that fit in it: switch them off, size the

@@ -30,6 +30,27 @@ bool WatchForeignWindow(unsigned long* id, int* width, int* height);
 // What the watched window did since the last call: its new size, or that it is gone.
 void PollForeignWindow(int* width, int* height, bool* gone);
 
+// While one lives, the X server serves SDL's connection alone, so that no other program
+// can destroy the window meanwhile: SDL asks X for a window's attributes before it makes an
+// OpenGL context on it and uses the visual they name whether or not the request failed, and
+// of another program's window destroyed in between it reads its stack for the visual and
+// crashes. Taken just for the making of a context on a foreign window; on every path it is
+// released and sent at once, since until then every other client, the desktop's included,
+// waits. Does nothing where the window system is not X.
+class WindowHeldStill {
+ public:
+  explicit WindowHeldStill(SDL_Window* window);
+  ~WindowHeldStill();
+  WindowHeldStill(const WindowHeldStill&) = delete;
+  WindowHeldStill& operator=(const WindowHeldStill&) = delete;
+  // Whether the window was still there once the server was held (true off X).
+  bool There() const { return there_; }
+
+ private:
+  void* display_ = nullptr;  // SDL's Display, held
+  bool there_ = true;
+};
+
 // From a crash or termination signal handler: puts the desktop's configuration back if the
 // display is not in it. Uses only what ModeChangeStarting prepared: no allocation, and a
 // connection nothing else writes to.

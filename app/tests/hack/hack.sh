@@ -6,7 +6,10 @@
 #   hack.sh <zoomscape> <host_window> root-ended-at-start  SIGTERM while a -root hack starts
 #   hack.sh <zoomscape> <host_window> window-unanswered <gone_geometry library>
 #                                   the driver's look at the window's size fails
-# ZS_HACK_ROUNDS sets the rounds of the last two (16).
+#   hack.sh <zoomscape> <host_window> window-gone-in-making <gone_geometry> <gone_at_start>
+#                                   the window destroyed as the program makes its context
+# ZS_HACK_ROUNDS sets the rounds of window-gone and root-ended-at-start (16), and of
+# window-gone-in-making at each of its moments (2).
 # It draws a zoom that is neither black nor flat and changes, leaves the window as it
 # found it (size, place, mapped), follows its size, acts on no key, writes no file, ends
 # within a second of SIGTERM with status 0 and nothing left, and ends quietly when the
@@ -16,16 +19,18 @@ program=$1
 host_program=$2
 scenario=$3
 gone_library=${4:-}
+at_start_library=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../faults/drive.sh
 . "$here/../faults/drive.sh"
 failures=0
 run=$(mktemp -d "${TMPDIR:-/tmp}/zs-hack.XXXXXX")
+notes=$(mktemp -d "${TMPDIR:-/tmp}/zs-hack-notes.XXXXXX")
 host_pid=""
 cleanup() {
   zs_kill
   [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null
-  rm -rf "$run"
+  rm -rf "$run" "$notes"
 }
 trap cleanup EXIT
 cd "$run" || exit 1
@@ -220,6 +225,50 @@ case $scenario in
     check "still running 3 s after the size went unanswered" zs_alive
     ends_on_sigterm
     no_files_and_quiet
+    ;;
+  window-gone-in-making)
+    # The screen saver destroys the window just as the program has made its record of it,
+    # and just as the program asks for an OpenGL context on it; the preloaded stand-in
+    # (gone_at_start.c) waits until the server has served the destroy, and leaves an
+    # unreadable address on the stack. SDL asks X for the window's attributes before it
+    # makes the context and uses the visual they name even when the request failed: of a
+    # window destroyed in between it took its stack for the visual and crashed (status 139;
+    # every round with the stand-in's stack, now and then without). Each round: status 0,
+    # nothing said, no box, no hang, and the window really gone.
+    rounds=${ZS_HACK_ROUNDS:-2}
+    quiet=0
+    for moment in window context; do
+      for round in $(seq "$rounds"); do
+        coproc HOST { "$host_program" 320 240; }
+        host_pid=$HOST_PID
+        read -r id <&"${HOST[0]}"
+        note="$notes/$moment.$round"
+        LD_PRELOAD="$at_start_library" ZS_GONE_WINDOW="$id" ZS_GONE_AT="$moment" ZS_GONE_NOTE="$note" \
+          ASAN_OPTIONS="${ASAN_OPTIONS:-}:verify_asan_link_order=0" \
+          "$program" -window-id "$id" -seed "$round" >"$run/out.txt" 2>"$run/err.txt" &
+        zs_pid=$!
+        zs_finish 10
+        forgive_leak_checker
+        what="destroyed at the $moment, round $round"
+        [ "$zs_status" = hung ] && { fail "$what: still running 10 s later"; zs_kill; }
+        boxes=$(xwininfo -root -tree 2>/dev/null | grep -cE '"(GLwindow|zoomscape|zoomscape error|Zoomscape Error)"')
+        [ "$boxes" -eq 0 ] || fail "$what: $boxes message box(es) shown"
+        grep -qE "^(destroyed before|destroy waiting at) the $moment\$" "$note" 2>/dev/null ||
+          fail "$what: the stand-in did not destroy the window then ($(head -c 200 "$note" 2>/dev/null))"
+        xwininfo -id "$id" >/dev/null 2>&1 && fail "$what: the window is still there"
+        if [ "$zs_status" = 0 ] && [ ! -s "$run/err.txt" ] && [ ! -s "$run/out.txt" ]; then
+          quiet=$((quiet + 1))
+        elif [ "$zs_status" != hung ]; then
+          fail "$what: status $zs_status, standard error: $(head -c 300 "$run/err.txt")"
+        fi
+        eval "exec ${HOST[1]}>&-"
+        wait "$host_pid" 2>/dev/null
+        host_pid=""
+      done
+    done
+    echo "$((2 * rounds)) rounds: $quiet ended quietly with status 0"
+    check "no file written in the folder it ran in ($(ls -A "$run" | grep -vx -e out.txt -e err.txt | tr '\n' ' '))" \
+      test -z "$(ls -A "$run" | grep -vx -e out.txt -e err.txt)"
     ;;
   root-ended-at-start)
     # The screen saver ends a hack it has only just started: status 0, nothing said. A
