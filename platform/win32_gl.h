@@ -77,12 +77,14 @@ BOOL SwapBuffers(HDC hdc);
 
 // A new OpenGL context for the window (a compatibility context, so OpenGL 1.1 calls run), not yet current; null when there is no format set or the driver refuses.
 HGLRC wglCreateContext(HDC hdc);
-// Makes the context current on the window (both null: no context current); FALSE when either is unknown or the driver refuses.
+// Makes the context current on the window for the calling thread (both null: no context current on it); FALSE when either is unknown or the driver refuses. Each thread has its own current context; a window's surface is current on one thread at a time.
 BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc);
 // Deletes a context, first making it not current; FALSE for an unknown context.
 BOOL wglDeleteContext(HGLRC hglrc);
-// The current context, null for none.
+// The calling thread's current context, null for none.
 HGLRC wglGetCurrentContext();
+// Lets `target` use the textures, buffers and sync objects of `share` (and the other way round); for a target that has made no objects yet and is current on no thread. FALSE for unknown or equal contexts or when the driver refuses.
+BOOL wglShareLists(HGLRC share, HGLRC target);
 
 using PROC = void (*)();
 // The entry point of a window-system extension ("wglSwapIntervalEXT", "wglGetSwapIntervalEXT") or an OpenGL function; null when the current context does not offer it (the swap interval's only where CanSetSwapInterval, desktop.h).

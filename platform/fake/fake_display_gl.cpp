@@ -196,6 +196,11 @@ BOOL wglDeleteContext(HGLRC hglrc) {
 
 HGLRC wglGetCurrentContext() { return State().currentContext; }
 
+BOOL wglShareLists(HGLRC share, HGLRC target) {
+  fake::Note("wglShareLists", "");
+  return share != target && KnownContext(share) && KnownContext(target) ? TRUE : FALSE;
+}
+
 PROC wglGetProcAddress(LPCSTR name) {
   if (name == nullptr) return nullptr;
   const std::string key = name;

@@ -69,9 +69,9 @@ void LoseForeignHost() {
       // Not one more drawing call into it: Mesa's software path asks X for the size of
       // the window it draws into, and of one that is gone it gets garbage and crashes.
       // With no current context, OpenGL calls do nothing.
-      if (s.current != nullptr && s.current->window == w) {
+      if (CurrentContext() != nullptr && CurrentContext()->window == w) {
         SDL_GL_MakeCurrent(native->window, nullptr);
-        s.current = nullptr;
+        CurrentContext() = nullptr;
       }
     }
     core::Post(w, WM_CLOSE, 0, 0);

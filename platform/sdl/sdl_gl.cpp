@@ -71,6 +71,11 @@ void LearnSwapControl(PlatformGLContext* context) {
 
 }  // namespace
 
+PlatformGLContext*& CurrentContext() {
+  thread_local PlatformGLContext* current = nullptr;
+  return current;
+}
+
 const std::vector<PIXELFORMATDESCRIPTOR>& Formats() {
   static const std::vector<PIXELFORMATDESCRIPTOR> formats = [] {
     std::vector<PIXELFORMATDESCRIPTOR> list;
@@ -180,6 +185,7 @@ HGLRC wglCreateContext(HDC hdc) {
   if (native->unclaimed != nullptr) {
     HGLRC made = native->unclaimed;
     native->unclaimed = nullptr;
+    made->pixelFormat = hdc->pixelFormat;
     return made;
   }
   // As at the first context (MakeNative): another program's window is held still while
@@ -203,21 +209,22 @@ HGLRC wglCreateContext(HDC hdc) {
   auto owned = std::make_unique<PlatformGLContext>();
   owned->context = context;
   owned->window = hdc->window;
+  owned->pixelFormat = hdc->pixelFormat;
   State().contexts.push_back(std::move(owned));
   return State().contexts.back().get();
 }
 
 BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
-  auto& s = State();
+  PlatformGLContext*& current = sdl_platform::CurrentContext();
   if (hglrc == nullptr) {
-    if (s.current != nullptr) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
-    s.current = nullptr;
+    if (current != nullptr) SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    current = nullptr;
     return TRUE;
   }
   SDL_Window* window = KnownDC(hdc) ? sdl_platform::SdlWindow(hdc->window) : nullptr;
   if (window == nullptr || !sdl_platform::Known(hglrc)) return FALSE;
   if (SDL_GL_MakeCurrent(window, hglrc->context) != 0) return FALSE;
-  s.current = hglrc;
+  current = hglrc;
   sdl_platform::LearnSwapControl(hglrc);
   return TRUE;
 }
@@ -225,9 +232,9 @@ BOOL wglMakeCurrent(HDC hdc, HGLRC hglrc) {
 BOOL wglDeleteContext(HGLRC hglrc) {
   auto& s = State();
   if (!sdl_platform::Known(hglrc)) return FALSE;
-  if (s.current == hglrc) {
+  if (sdl_platform::CurrentContext() == hglrc) {
     SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
-    s.current = nullptr;
+    sdl_platform::CurrentContext() = nullptr;
   }
   for (const auto& native : s.natives)
     if (native->unclaimed == hglrc) native->unclaimed = nullptr;
@@ -236,10 +243,42 @@ BOOL wglDeleteContext(HGLRC hglrc) {
   return TRUE;
 }
 
-HGLRC wglGetCurrentContext() { return State().current; }
+HGLRC wglGetCurrentContext() { return sdl_platform::CurrentContext(); }
+
+// SDL shares objects only between contexts made that way, so the second context is made
+// again, sharing with the first while that one is current. Like Windows, this is for a
+// context that has made no objects of its own yet: any it had are gone with the old one.
+BOOL wglShareLists(HGLRC share, HGLRC target) {
+  using sdl_platform::Known;
+  if (share == target || !Known(share) || !Known(target)) return FALSE;
+  SDL_Window* shareWindow = sdl_platform::SdlWindow(share->window);
+  SDL_Window* targetWindow = sdl_platform::SdlWindow(target->window);
+  const auto& formats = Formats();
+  if (shareWindow == nullptr || targetWindow == nullptr || target->pixelFormat < 1 ||
+      target->pixelFormat > static_cast<int>(formats.size())) {
+    return FALSE;
+  }
+  PlatformGLContext* current = sdl_platform::CurrentContext();
+  if (current == target) return FALSE;
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_GLContext made = nullptr;
+  if (SDL_GL_MakeCurrent(shareWindow, share->context) == 0) {
+    sdl_platform::SetGLAttributes(formats[target->pixelFormat - 1]);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    made = SDL_GL_CreateContext(targetWindow);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  }
+  SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : shareWindow, previous);
+  if (made == nullptr) return FALSE;
+  SDL_GL_DeleteContext(target->context);
+  target->context = made;
+  target->swapControlKnown = false;
+  return TRUE;
+}
 
 PROC wglGetProcAddress(LPCSTR name) {
-  PlatformGLContext* current = State().current;
+  PlatformGLContext* current = sdl_platform::CurrentContext();
   if (name == nullptr || current == nullptr) return nullptr;
   if (std::strcmp(name, "wglSwapIntervalEXT") == 0)
     return current->swapControl ? reinterpret_cast<PROC>(&sdl_platform::SetSwapInterval) : nullptr;
@@ -250,6 +289,6 @@ PROC wglGetProcAddress(LPCSTR name) {
 }
 
 BOOL CanSetSwapInterval() {
-  PlatformGLContext* current = State().current;
+  PlatformGLContext* current = sdl_platform::CurrentContext();
   return current != nullptr && current->swapControl ? TRUE : FALSE;
 }

@@ -14,6 +14,7 @@
 struct PlatformGLContext {
   SDL_GLContext context = nullptr;
   HWND window = nullptr;      // the window it was made for
+  int pixelFormat = 0;        // that window's format when it was made
   bool swapControlKnown = false;
   bool swapControl = false;   // the swap interval can really be set
 };
@@ -42,8 +43,8 @@ struct SdlState {
   // The last SetCursorPos, reported until the pointer moves on its own.
   std::optional<POINT> warpedTo;
   std::vector<std::unique_ptr<NativeWindow>> natives;
+  // Made and deleted on the thread that runs the windows; made current on any thread.
   std::vector<std::unique_ptr<PlatformGLContext>> contexts;
-  PlatformGLContext* current = nullptr;
   // The program asked to keep the display on (the screen saver held off).
   bool displayRequired = false;
   // The foreign window the program's windows are realised on (SetForeignHost), if any.
@@ -53,6 +54,9 @@ struct SdlState {
 };
 
 SdlState& State();
+// The context current on the calling thread, as OpenGL has one per thread (a renderer reads
+// frames back on threads of its own); null for none.
+PlatformGLContext*& CurrentContext();
 // Starts SDL's video once; false (with the reason on standard error, once) when there is no display.
 bool VideoReady();
 // Starts SDL's video anew, so that it lists the display's modes again: SDL reads them once

@@ -275,9 +275,9 @@ void DestroyNative(HWND hWnd) {
     wglDeleteContext(native->unclaimed);
     native->unclaimed = nullptr;
   }
-  if (s.current != nullptr && s.current->window == hWnd) {
+  if (CurrentContext() != nullptr && CurrentContext()->window == hWnd) {
     SDL_GL_MakeCurrent(native->window, nullptr);
-    s.current = nullptr;
+    CurrentContext() = nullptr;
   }
   // A fullscreen window takes the display mode it changed with it.
   const bool fullscreen = (SDL_GetWindowFlags(native->window) & SDL_WINDOW_FULLSCREEN) == SDL_WINDOW_FULLSCREEN;

@@ -6,7 +6,10 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <GL/glext.h>
+
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -153,6 +156,95 @@ TEST_F(Offscreen, AnotherContextIsNotCurrentUntilMadeSo) {
   EXPECT_TRUE(wglMakeCurrent(dc, first));
   EXPECT_TRUE(wglDeleteContext(second));
   EXPECT_FALSE(wglDeleteContext(second));
+  DestroyWindow(w);
+}
+
+// A second window for a context made current on another thread: a window's surface is
+// current on one thread at a time.
+HWND PlainGLWindow(int width, int height) {
+  static const bool registered = [] {
+    WNDCLASSEX wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = GetModuleHandle(nullptr);
+    wc.lpszClassName = "OffscreenPlainTest";
+    return RegisterClassEx(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  HWND w = CreateWindowEx(0, "OffscreenPlainTest", "plain", WS_POPUP, 0, 0, width, height, nullptr,
+                          nullptr, GetModuleHandle(nullptr), nullptr);
+  if (w == nullptr) return nullptr;
+  HDC dc = GetDC(w);
+  PIXELFORMATDESCRIPTOR request{};
+  request.nSize = sizeof request;
+  request.nVersion = 1;
+  request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+  request.iPixelType = PFD_TYPE_RGBA;
+  request.cColorBits = 32;
+  const int format = ChoosePixelFormat(dc, &request);
+  return format != 0 && SetPixelFormat(dc, format, &request) ? w : nullptr;
+}
+
+// What a context on another thread sees of a texture: its texels through a framebuffer of
+// its own, or nothing when the texture is not one of its objects.
+std::vector<unsigned char> ReadTextureOnAThread(HDC dc, HGLRC hglrc, GLuint texture, HGLRC* seenCurrent) {
+  std::vector<unsigned char> texels;
+  std::thread reader([&] {
+    if (!wglMakeCurrent(dc, hglrc)) return;
+    *seenCurrent = wglGetCurrentContext();
+    auto gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(wglGetProcAddress("glGenFramebuffers"));
+    auto bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(wglGetProcAddress("glBindFramebuffer"));
+    auto attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(wglGetProcAddress("glFramebufferTexture2D"));
+    if (glIsTexture(texture) && gen && bind && attach) {
+      GLuint framebuffer = 0;
+      gen(1, &framebuffer);
+      bind(GL_FRAMEBUFFER, framebuffer);
+      attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+      texels.assign(2 * 2 * 4, 0);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    }
+    wglMakeCurrent(nullptr, nullptr);
+  });
+  reader.join();
+  return texels;
+}
+
+TEST_F(Offscreen, ASharingContextSeesTheFirstsTexturesOnItsOwnThread) {
+  HWND w = Open(64, 64);
+  ASSERT_NE(w, nullptr);
+  HGLRC first = wglGetCurrentContext();
+  ASSERT_NE(first, nullptr);
+  HWND other = PlainGLWindow(16, 16);
+  ASSERT_NE(other, nullptr);
+  HDC otherDc = GetDC(other);
+  HGLRC sharing = wglCreateContext(otherDc), alone = wglCreateContext(otherDc);
+  ASSERT_NE(sharing, nullptr);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_FALSE(wglShareLists(first, first));
+  EXPECT_FALSE(wglShareLists(first, nullptr));
+  ASSERT_TRUE(wglShareLists(first, sharing));
+  EXPECT_EQ(wglGetCurrentContext(), first) << "sharing leaves the current context as it was";
+
+  const unsigned char texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 40};
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  glFinish();
+
+  HGLRC seen = nullptr;
+  EXPECT_EQ(ReadTextureOnAThread(otherDc, sharing, texture, &seen),
+            std::vector<unsigned char>(texels, texels + 16));
+  EXPECT_EQ(seen, sharing);
+  EXPECT_EQ(wglGetCurrentContext(), first) << "the other thread's current context is its own";
+  EXPECT_EQ(ReadTextureOnAThread(otherDc, alone, texture, &seen), std::vector<unsigned char>())
+      << "a context that shares nothing has no such texture";
+  EXPECT_TRUE(wglDeleteContext(sharing));
+  EXPECT_TRUE(wglDeleteContext(alone));
+  DestroyWindow(other);
   DestroyWindow(w);
 }
 
