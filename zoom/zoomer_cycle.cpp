@@ -282,6 +282,7 @@ bool Zoomer::DrawFrame() {
   const float left = centre.x - planeWidth * 0.5f;
   const float bottom = centre.y - planeHeight * 0.5f;
   plane.SetGeometry(left, bottom, left + planeWidth, bottom + planeHeight);
+  if (window.planePlaced) window.planePlaced(left, bottom, left + planeWidth, bottom + planeHeight);
   plane.Draw();
   Present();
   Advance();
@@ -290,7 +291,9 @@ bool Zoomer::DrawFrame() {
 
 void Zoomer::Present() {
   if (window.overlay) window.overlay();
-  if (window.doubleBuffer) {
+  if (window.present) {
+    window.present();
+  } else if (window.doubleBuffer) {
     SwapBuffers(window.hDC);
   } else {
     glFinish();

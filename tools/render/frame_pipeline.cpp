@@ -28,8 +28,9 @@ FramePipeline::~FramePipeline() {
   for (std::thread& t : threads) t.join();
 }
 
-// One frame being read back, and per worker one being written and one waiting.
-int FramePipeline::Buffers(int workers) { return 2 * std::max(1, workers) + 1; }
+// Three frames being read back (see frame_readback.h), and per worker one being written and
+// one waiting.
+int FramePipeline::Buffers(int workers) { return 2 * std::max(1, workers) + 3; }
 
 int FramePipeline::WorkersForMachine() {
   const unsigned processors = std::thread::hardware_concurrency();
@@ -40,9 +41,9 @@ uint8_t* FramePipeline::Buffer() {
   std::unique_lock<std::mutex> lock(mutex);
   changed.wait(lock, [this] { return !freeBuffers.empty() || !failure.empty(); });
   if (!failure.empty()) return nullptr;
-  current = freeBuffers.back();
+  uint8_t* buffer = freeBuffers.back();
   freeBuffers.pop_back();
-  return current;
+  return buffer;
 }
 
 bool FramePipeline::Failed(std::string* error) const {
@@ -51,13 +52,15 @@ bool FramePipeline::Failed(std::string* error) const {
   return true;
 }
 
-bool FramePipeline::Submit(int index, std::string* error) {
+bool FramePipeline::Submit(int index, uint8_t* pixels, std::string* error) {
   {
     std::lock_guard<std::mutex> lock(mutex);
-    if (Failed(error)) return false;
-    if (current == nullptr) return true;
-    queue.push_back(Job{index, current});
-    current = nullptr;
+    if (Failed(error)) {
+      if (pixels != nullptr) freeBuffers.push_back(pixels);
+      return false;
+    }
+    if (pixels == nullptr) return true;
+    queue.push_back(Job{index, pixels});
   }
   changed.notify_all();
   return true;

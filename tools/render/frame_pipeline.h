@@ -26,11 +26,13 @@ class FramePipeline {
   FramePipeline(const FramePipeline&) = delete;
   FramePipeline& operator=(const FramePipeline&) = delete;
 
-  // A buffer for the next frame; waits until one is free. Null once a frame has failed.
+  // A buffer for a frame; waits until one is free. Null once a frame has failed. Several
+  // may be out at once (frames read back while the next ones are drawn).
   uint8_t* Buffer();
-  // Queues the frame in the buffer last handed out. False, with the first failure in
-  // *error, once any frame could not be written; nothing more is written then.
-  bool Submit(int index, std::string* error);
+  // Queues the frame in `pixels`, a buffer handed out by Buffer() (null: nothing to queue).
+  // False, with the first failure in *error, once any frame could not be written; nothing
+  // more is written then, and the buffer is taken back.
+  bool Submit(int index, uint8_t* pixels, std::string* error);
   // Waits until every queued frame is written; false with the first failure.
   bool Finish(std::string* error);
 
@@ -51,7 +53,6 @@ class FramePipeline {
   const Writer writer;
   std::vector<std::unique_ptr<uint8_t[]>> buffers;
   std::vector<uint8_t*> freeBuffers;
-  uint8_t* current = nullptr;
   std::deque<Job> queue;
   int busy = 0;
   bool stopping = false;

@@ -1,17 +1,22 @@
 #pragma once
 // The zoom's frames go to every output the command line asks for (see render_output.h), or
-// nowhere (to measure). Each frame is read back once from the current OpenGL context, in the
-// framebuffer's own byte order (blue, green, red and a fourth byte: the driver's fastest
-// read, a plain copy on Mesa), straight into a buffer of a pipeline whose workers hand it
-// to the output while the next frames render: outputs that take frames in any order on
-// several workers, a stream on up to three.
+// nowhere (to measure). Each frame is read back once, in the framebuffer's own byte order
+// (blue, green, red and a fourth byte: the driver's fastest read, a plain copy on Mesa),
+// straight into a buffer of a pipeline whose workers hand it to the output while the next
+// frames render: outputs that take frames in any order on several workers, a stream on up
+// to three. An engine the sink serves draws into framebuffers of the sink's own, read back
+// on threads while the next frame is drawn (frame_readback.h); otherwise, or where the
+// driver cannot, each frame is read from the window when it is taken.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+struct ZoomWindow;
+
 #include "tools/render/frame_pipeline.h"
+#include "tools/render/frame_readback.h"
 #include "tools/render/render_output.h"
 
 class FrameSink {
@@ -25,6 +30,10 @@ class FrameSink {
 
   // Opens every output; false with *error.
   bool Open(std::string* error);
+  // The engine drawing into `window` (on its context, the current one) draws its frames into
+  // the sink's framebuffers from now on, when the driver allows it. Call again for each new
+  // engine; the frames go on as from one window.
+  void Serve(ZoomWindow& window);
   // Reads the finished frame back and queues it; false with *error once an output failed.
   bool Take(int index, std::string* error);
   // Waits until every frame is written; false with *error.
@@ -41,7 +50,13 @@ class FrameSink {
     std::unique_ptr<FramePipeline> pipeline;  // gone before its writer
   };
 
+  bool Queue(int index, uint8_t* pixels, std::string* error);
+
   const int width;
   const int height;
+  const int threads;
   std::vector<Output> outputs;
+  FrameReadback readback;
+  bool overlapped = false;  // the readback is open and frames go through it
+  bool tried = false;       // opening it was tried
 };

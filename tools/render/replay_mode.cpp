@@ -102,6 +102,7 @@ class SegmentPlay {
     zoomer->window.hDC = window.hDC;
     zoomer->window.cursorHeld = true;
     zoomer->window.heldCursor = POINT{width / 2, height / 2};
+    sink.Serve(zoomer->window);
     bool failed = false;
     zoomer->window.presented = [&] {
       const uint32_t cycle = firstCycle + zoomer->cycles;
@@ -124,6 +125,8 @@ class SegmentPlay {
     differingCycle = player.DifferingCycle();
     player.Stop();
     zoomer->window.presented = nullptr;
+    zoomer->window.planePlaced = nullptr;
+    zoomer->window.present = nullptr;
     zoomer->Destroy();
     return !failed && !differs && !stopped;
   }

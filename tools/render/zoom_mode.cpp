@@ -107,6 +107,7 @@ int RunZoomMode(const ZoomModeOptions& options) {
   zoomer->window.hWnd = window.hWnd;
   zoomer->window.hDC = window.hDC;
   zoomer->window.cursorHeld = true;
+  sink.Serve(zoomer->window);
   Autopilot autopilot;
   zoomer->window.presented = [&] {
     if (failed || written >= options.frames) return;
@@ -125,6 +126,8 @@ int RunZoomMode(const ZoomModeOptions& options) {
     zoomer->Frame();
   }
   zoomer->window.presented = nullptr;
+  zoomer->window.planePlaced = nullptr;
+  zoomer->window.present = nullptr;
   zoomer->window.autopilot = nullptr;
   zoomer->Destroy();
   if (failed || !sink.Close(&error)) return Fail(error);

@@ -518,4 +518,38 @@ TEST_F(RenderZoomTest, ThreadsSetTheWritersAndTheRasteriserButNotThePictures) {
   EXPECT_EQ(one, Slurp(dir / "six.y4m"));
 }
 
+// Frames drawn into the renderer's own framebuffers and read back on threads beside the
+// drawing are those read from the window as each is drawn, byte for byte: at the cycle
+// starts, when the plane's tile edges fall on pixel centres (speed 4: frames 152 and 190);
+// with bands the plane leaves, which keep the frame before; with the screen pace's uploads
+// between frames and the linear filter.
+TEST_F(RenderZoomTest, FramesReadBesideTheDrawingAreThoseOfTheWindow) {
+  const char* cases[] = {
+      "--frames 200 --speed 4 --seed 7",
+      "--frames 120 --size 512x512 --window 960x540 --speed 4 --seed 5 --autopilot",
+      "--frames 150 --size 1152x640 --window 960x540 --pace screen --filter linear --speed 4 "
+      "--seed 2 --steer curved --autopilot",
+  };
+  for (const char* arguments : cases) {
+    SCOPED_TRACE(arguments);
+    const std::string common = std::string(arguments) + " --quiet --y4m ";
+    Outcome run = Render(dir, common + "'" + (dir / "beside.y4m").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    setenv("ZOOMSCAPE_RENDER_READBACK", "window", 1);
+    run = Render(dir, common + "'" + (dir / "window.y4m").string() + "'");
+    unsetenv("ZOOMSCAPE_RENDER_READBACK");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string beside = Slurp(dir / "beside.y4m");
+    EXPECT_GT(beside.size(), 120u * 640 * 480);
+    EXPECT_TRUE(beside == Slurp(dir / "window.y4m")) << "the frames differ";
+  }
+  // The frames above were read beside the drawing: 8 threads have 2 readers, and a run told
+  // to read from the window has none.
+  const std::string y4m = (dir / "threads.y4m").string();
+  EXPECT_EQ(ThreadsOfARun({"--threads", "8", "--y4m", y4m}, nullptr, 3, 8, dir)["frame-reader"], 2);
+  setenv("ZOOMSCAPE_RENDER_READBACK", "window", 1);
+  EXPECT_EQ(ThreadsOfARun({"--threads", "8", "--y4m", y4m}, nullptr, 3, 8, dir).count("frame-reader"), 0u);
+  unsetenv("ZOOMSCAPE_RENDER_READBACK");
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/render/frame_pipeline.h"
@@ -158,8 +159,11 @@ TEST_F(PngBgra, AFolderThatCannotBeWrittenIsReported) {
   EXPECT_EQ(error.rfind("cannot write " + path + ": ", 0), 0u) << error;
 }
 
+// `late`: each frame is queued only once the next one has its buffer, as frames read back on
+// other threads are.
 TEST(FramePipelineTest, OneWorkerKeepsTheOrderAndSeveralWriteEveryFrameOnce) {
-  for (int workers : {1, 4}) {
+  for (auto [workers, late] : {std::pair{1, false}, {4, false}, {1, true}, {4, true}}) {
+    SCOPED_TRACE(std::to_string(workers) + (late ? " workers, queued a frame late" : " workers"));
     std::mutex mutex;
     std::vector<int> written;
     {
@@ -170,11 +174,22 @@ TEST(FramePipelineTest, OneWorkerKeepsTheOrderAndSeveralWriteEveryFrameOnce) {
         return true;
       });
       std::string error;
+      uint8_t* held = nullptr;
       for (int k = 0; k < 200; ++k) {
         uint8_t* buffer = pipeline.Buffer();
         ASSERT_NE(buffer, nullptr);
         buffer[0] = static_cast<uint8_t>(k);
-        ASSERT_TRUE(pipeline.Submit(k, &error)) << error;
+        if (!late) {
+          ASSERT_TRUE(pipeline.Submit(k, buffer, &error)) << error;
+          continue;
+        }
+        if (held != nullptr) {
+          ASSERT_TRUE(pipeline.Submit(k - 1, held, &error)) << error;
+        }
+        held = buffer;
+      }
+      if (late) {
+        ASSERT_TRUE(pipeline.Submit(199, held, &error)) << error;
       }
       ASSERT_TRUE(pipeline.Finish(&error)) << error;
       EXPECT_EQ(written.size(), 200u) << workers << " workers: all written by Finish";
@@ -201,8 +216,9 @@ TEST(FramePipelineTest, TheFirstFailureIsReportedAndStopsTheWriting) {
   std::string error;
   int submitted = 0;
   for (int k = 0; k < 100; ++k) {
-    if (pipeline.Buffer() == nullptr) break;
-    if (!pipeline.Submit(k, &error)) break;
+    uint8_t* buffer = pipeline.Buffer();
+    if (buffer == nullptr) break;
+    if (!pipeline.Submit(k, buffer, &error)) break;
     ++submitted;
   }
   EXPECT_FALSE(pipeline.Finish(&error));
