@@ -37,6 +37,10 @@ bool OffscreenWindow::Open(int width, int height, std::string* error) {
     *error = std::string("no off-screen OpenGL context: ") + (hWnd ? failure : "no window");
     return false;
   }
+  // A new framebuffer holds whatever memory it was given; a frame that leaves a band
+  // shows what is there, so every run starts from the same black.
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
   opened = this;
   return true;
 }

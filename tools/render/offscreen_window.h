@@ -1,7 +1,8 @@
 #pragma once
 // A window of the platform layer on SDL's offscreen video driver: a real OpenGL context
 // and a framebuffer of the client size, with no display server. Single-buffered, with
-// alpha bits so that reading frames back is exact. Used by every mode that draws frames.
+// alpha bits so that reading frames back is exact, and black when it opens (a band the
+// plane leaves shows what was there). Used by every mode that draws frames.
 
 #include <string>
 
