@@ -46,7 +46,7 @@ bool FrameReadback::Entry::Load() {
          Get(&clipControl, "glClipControl");
 }
 
-int FrameReadback::ReadersFor(int processors) { return std::clamp(processors / 4, 1, 4); }
+int FrameReadback::ReadersFor(int processors) { return std::clamp(processors / 16, 1, 4); }
 
 bool FrameReadback::Open(HDC dc, int width_, int height_, int count, std::string* why) {
   Close();

@@ -61,8 +61,9 @@ class FrameReadback {
   // The oldest frame still being read, once it is; false when there is none.
   bool Finish(Read* done);
 
-  // Readers for a machine of that many processors (or --threads): the copy of a 4K frame is
-  // shared by a few, more only take processors from the rasteriser.
+  // Readers for a machine of that many processors (or --threads). Each read waits for the
+  // rasteriser to let go of the frame, and the copy hides behind the next frames anyway: on
+  // 15 processors one reader was quickest at 4K, three took 2-4 % longer.
   static int ReadersFor(int processors);
 
   static constexpr int kFrames = 3;  // framebuffers the frames go into in turn

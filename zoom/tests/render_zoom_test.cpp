@@ -525,7 +525,7 @@ TEST_F(RenderZoomTest, ThreadsSetTheWritersAndTheRasteriserButNotThePictures) {
 // between frames and the linear filter.
 TEST_F(RenderZoomTest, FramesReadBesideTheDrawingAreThoseOfTheWindow) {
   const char* cases[] = {
-      "--frames 200 --speed 4 --seed 7",
+      "--frames 200 --speed 4 --seed 7 --threads 32",
       "--frames 120 --size 512x512 --window 960x540 --speed 4 --seed 5 --autopilot",
       "--frames 150 --size 1152x640 --window 960x540 --pace screen --filter linear --speed 4 "
       "--seed 2 --steer curved --autopilot",
@@ -543,10 +543,11 @@ TEST_F(RenderZoomTest, FramesReadBesideTheDrawingAreThoseOfTheWindow) {
     EXPECT_GT(beside.size(), 120u * 640 * 480);
     EXPECT_TRUE(beside == Slurp(dir / "window.y4m")) << "the frames differ";
   }
-  // The frames above were read beside the drawing: 8 threads have 2 readers, and a run told
-  // to read from the window has none.
+  // The frames above were read beside the drawing, the first run's in two bands: 32 threads
+  // have 2 readers, 8 have one, and a run told to read from the window has none.
   const std::string y4m = (dir / "threads.y4m").string();
-  EXPECT_EQ(ThreadsOfARun({"--threads", "8", "--y4m", y4m}, nullptr, 3, 8, dir)["frame-reader"], 2);
+  EXPECT_EQ(ThreadsOfARun({"--threads", "32", "--y4m", y4m}, nullptr, 3, 32, dir)["frame-reader"], 2);
+  EXPECT_EQ(ThreadsOfARun({"--threads", "8", "--y4m", y4m}, nullptr, 3, 8, dir)["frame-reader"], 1);
   setenv("ZOOMSCAPE_RENDER_READBACK", "window", 1);
   EXPECT_EQ(ThreadsOfARun({"--threads", "8", "--y4m", y4m}, nullptr, 3, 8, dir).count("frame-reader"), 0u);
   unsetenv("ZOOMSCAPE_RENDER_READBACK");
