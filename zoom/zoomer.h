@@ -43,9 +43,9 @@ struct ZoomWindow {
   // -1..1 both ways) just before the plane is drawn: a renderer readies the framebuffer the
   // frame goes into.
   std::function<void(float left, float bottom, float right, float top)> planePlaced;
-  // When set, takes the drawn frame instead of SwapBuffers or glFinish: a renderer that
-  // reads frames back on threads of its own hands it on without waiting for the driver.
-  std::function<void()> present;
+  // When true, a single-buffered window's drawn frame goes to `presented` without glFinish:
+  // a renderer that reads frames back on threads of its own waits for the driver there.
+  bool presentUnfinished = false;
   // When set and it answers true, gives the picture coordinates of the source window's
   // corner for the cycle starting now (`cycle` = cycles), instead of any cursor: a flight
   // played back steers with the focus it recorded. The aim follows from it as from a cursor.

@@ -133,19 +133,13 @@ void Zoomer::UploadPicture() {
     }
     return;
   }
+  // Here no tile went up with the strips: they go up in row order from the first.
   int sent = 0;
-  for (int row = 0; row < plane.rows; ++row) {
-    for (int column = 0; column < plane.columns; ++column) {
-      plane.UploadTile(column, row, picture);
-      // A point drawn with the new texture bound makes the driver take the upload now,
-      // inside this frame, rather than at the next swap of the sets.
-      glBegin(GL_POINTS);
-      glVertex3f(0.0f, 0.0f, 0.0f);
-      glEnd();
-      if (++sent == tilesPerUpload) {
-        DrawFrame();
-        sent = 0;
-      }
+  while (sentTiles < Tiles()) {
+    SendTile();
+    if (++sent == tilesPerUpload) {
+      DrawFrame();
+      sent = 0;
     }
   }
   if (sent != 0) DrawFrame();
@@ -291,11 +285,9 @@ bool Zoomer::DrawFrame() {
 
 void Zoomer::Present() {
   if (window.overlay) window.overlay();
-  if (window.present) {
-    window.present();
-  } else if (window.doubleBuffer) {
+  if (window.doubleBuffer) {
     SwapBuffers(window.hDC);
-  } else {
+  } else if (!window.presentUnfinished) {
     glFinish();
   }
   NotePresent();

@@ -81,7 +81,7 @@ void FrameSink::Serve(ZoomWindow& window) {
     readback.PlanePlaced(left, bottom, right, top);
   };
   // Take hands the frame on without waiting for the driver to finish it.
-  window.present = [] {};
+  window.presentUnfinished = true;
 }
 
 bool FrameSink::Take(int index, std::string* error) {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-struct ZoomWindow;
-
 #include "tools/render/frame_pipeline.h"
 #include "tools/render/frame_readback.h"
 #include "tools/render/render_output.h"
+
+struct ZoomWindow;
 
 class FrameSink {
  public:

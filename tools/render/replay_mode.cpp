@@ -126,7 +126,7 @@ class SegmentPlay {
     player.Stop();
     zoomer->window.presented = nullptr;
     zoomer->window.planePlaced = nullptr;
-    zoomer->window.present = nullptr;
+    zoomer->window.presentUnfinished = false;
     zoomer->Destroy();
     return !failed && !differs && !stopped;
   }

@@ -127,7 +127,7 @@ int RunZoomMode(const ZoomModeOptions& options) {
   }
   zoomer->window.presented = nullptr;
   zoomer->window.planePlaced = nullptr;
-  zoomer->window.present = nullptr;
+  zoomer->window.presentUnfinished = false;
   zoomer->window.autopilot = nullptr;
   zoomer->Destroy();
   if (failed || !sink.Close(&error)) return Fail(error);
