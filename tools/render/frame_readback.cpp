@@ -109,19 +109,11 @@ bool FrameReadback::MakeTargets(std::string* why) {
 }
 
 bool FrameReadback::StartReaders(int count, std::string* why) {
-  PIXELFORMATDESCRIPTOR request{};
-  request.nSize = sizeof request;
-  request.nVersion = 1;
-  request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-  request.iPixelType = PFD_TYPE_RGBA;
-  request.cColorBits = 32;
-  request.cAlphaBits = 8;
   readers.resize(count);
   for (Reader& reader : readers) {
     reader.window = ReaderWindow();
     reader.dc = reader.window != nullptr ? GetDC(reader.window) : nullptr;
-    const int format = reader.dc != nullptr ? ChoosePixelFormat(reader.dc, &request) : 0;
-    if (format == 0 || !SetPixelFormat(reader.dc, format, &request) ||
+    if (reader.dc == nullptr || !SetFramePixelFormat(reader.dc) ||
         (reader.context = wglCreateContext(reader.dc)) == nullptr ||
         !wglShareLists(mainContext, reader.context)) {
       *why = "no context that shares the frames";
@@ -159,19 +151,19 @@ void FrameReadback::Close() {
   }
   std::fill(std::begin(framebuffers), std::end(framebuffers), 0);
   std::fill(std::begin(textures), std::end(textures), 0);
-  drawing = 0;
-  bound = drawnBefore = false;
+  bound = false;
   posted = retired = 0;
 }
 
 void FrameReadback::PlanePlaced(float left, float bottom, float right, float top) {
   if (bound) return;
+  const int drawing = Drawing();
   gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[drawing]);
   bound = true;
   // Pixel centres lie inside -1..1, so a plane reaching the edges leaves none undrawn.
   const bool covers = std::min(left, right) <= -1.0f && std::max(left, right) >= 1.0f &&
                       std::min(bottom, top) <= -1.0f && std::max(bottom, top) >= 1.0f;
-  if (covers || !drawnBefore) return;
+  if (covers || posted == 0) return;
   // The band keeps the frame before: it is copied in first (the copy waits for that frame).
   gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[(drawing + kFrames - 1) % kFrames]);
   gl.blitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -185,16 +177,14 @@ void FrameReadback::Take(int index, uint8_t* pixels, Read* done) {
   glFlush();
   {
     std::lock_guard<std::mutex> lock(mutex);
-    jobs[posted % kFrames] = Job{Read{index, pixels}, drawing, fence, 0};
+    jobs[Drawing()] = Job{Read{index, pixels}, fence, 0};
     posted += 1;
   }
   changed.notify_all();
   // The next frame goes into the framebuffer of the oldest frame in hand, once that is read.
   *done = posted - retired >= kFrames ? Retire() : Read{};
   gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[kPoints]);
-  drawing = (drawing + 1) % kFrames;
   bound = false;
-  drawnBefore = true;
 }
 
 bool FrameReadback::Finish(Read* done) {
@@ -237,12 +227,13 @@ void FrameReadback::Reading(int index) {
   for (uint64_t next = 0;; ++next) {
     changed.wait(lock, [&] { return stopping || posted > next; });
     if (stopping && posted <= next) break;
-    Job& job = jobs[next % kFrames];
+    const int target = static_cast<int>(next % kFrames);
+    Job& job = jobs[target];
     const Job now = job;
     lock.unlock();
     if (current) {
       gl.clientWaitSync(now.fence, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
-      gl.bindFramebuffer(GL_READ_FRAMEBUFFER, own[now.target]);
+      gl.bindFramebuffer(GL_READ_FRAMEBUFFER, own[target]);
       // The framebuffer's rows first..last are the frame's rows height - last.. turned over.
       glReadPixels(0, first, width, last - first, GL_BGRA, GL_UNSIGNED_BYTE,
                    now.frame.pixels + static_cast<size_t>(height - last) * width * 4);

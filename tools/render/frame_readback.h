@@ -77,9 +77,9 @@ class FrameReadback {
     HGLRC context = nullptr;
     std::thread thread;
   };
+  // Frame n is drawn into framebuffer n % kFrames, and its job is jobs[n % kFrames].
   struct Job {
     Read frame;
-    int target = 0;
     GLsync fence = nullptr;
     int readersDone = 0;
   };
@@ -102,6 +102,8 @@ class FrameReadback {
   void Reading(int reader);
   // Waits until the oldest job is read and retires it.
   Read Retire();
+  // The framebuffer the next frame goes into.
+  int Drawing() const { return static_cast<int>(posted % kFrames); }
 
   Entry gl;
   int width = 0;
@@ -109,15 +111,13 @@ class FrameReadback {
   HGLRC mainContext = nullptr;
   GLuint textures[kFrames + 1] = {};
   GLuint framebuffers[kFrames + 1] = {};  // on the main context
-  int drawing = 0;           // the framebuffer the next frame goes into
-  bool bound = false;        // it is bound for the frame being drawn
-  bool drawnBefore = false;  // the framebuffer before it holds the frame before
+  bool bound = false;  // the next frame's framebuffer is bound for the frame being drawn
 
   std::vector<Reader> readers;
   std::mutex mutex;
   std::condition_variable changed;
-  Job jobs[kFrames];        // job n in jobs[n % kFrames]
-  uint64_t posted = 0;      // jobs handed to the readers so far
+  Job jobs[kFrames];
+  uint64_t posted = 0;      // frames handed to the readers so far
   uint64_t retired = 0;     // of them, read and given back
   int readersReady = 0;     // started, with their context current or not
   bool readerFailed = false;

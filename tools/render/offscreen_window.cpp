@@ -82,16 +82,7 @@ LRESULT CALLBACK OffscreenWindow::Procedure(HWND window, UINT message, WPARAM wP
 
 void OffscreenWindow::MakeContext(HWND window) {
   hDC = GetDC(window);
-  PIXELFORMATDESCRIPTOR request{};
-  request.nSize = sizeof request;
-  request.nVersion = 1;
-  request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-  request.iPixelType = PFD_TYPE_RGBA;
-  request.cColorBits = 32;
-  request.cAlphaBits = 8;
-  request.iLayerType = PFD_MAIN_PLANE;
-  const int format = ChoosePixelFormat(hDC, &request);
-  if (format == 0 || !SetPixelFormat(hDC, format, &request)) {
+  if (!SetFramePixelFormat(hDC)) {
     failure = "no pixel format";
     return;
   }
@@ -102,6 +93,19 @@ void OffscreenWindow::MakeContext(HWND window) {
     return;
   }
   context = made;
+}
+
+bool SetFramePixelFormat(HDC dc) {
+  PIXELFORMATDESCRIPTOR request{};
+  request.nSize = sizeof request;
+  request.nVersion = 1;
+  request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+  request.iPixelType = PFD_TYPE_RGBA;
+  request.cColorBits = 32;
+  request.cAlphaBits = 8;
+  request.iLayerType = PFD_MAIN_PLANE;
+  const int format = ChoosePixelFormat(dc, &request);
+  return format != 0 && SetPixelFormat(dc, format, &request);
 }
 
 bool HasExtension(const char* name) {

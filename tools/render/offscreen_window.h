@@ -43,6 +43,10 @@ class OffscreenWindow {
   bool registered = false;
 };
 
+// Gives a window's device context the renderer's format: single-buffered, 32 bits with
+// alpha; false when the display has none such.
+bool SetFramePixelFormat(HDC dc);
+
 // True when the current context lists the extension `name` as a whole word.
 bool HasExtension(const char* name);
 
