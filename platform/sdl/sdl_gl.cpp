@@ -127,6 +127,29 @@ namespace {
 
 bool KnownDC(HDC hdc) { return hdc != nullptr && (hdc->window == nullptr || core::IsLive(hdc->window)); }
 
+// A new SDL context on the window with the format's attributes, sharing objects with
+// `shareWith` when given; what was current stays current, as a new context is not current
+// until wglMakeCurrent (SDL makes it so). Null when SDL cannot make one.
+SDL_GLContext MakeSdlContext(SDL_Window* window, int pixelFormat, PlatformGLContext* shareWith) {
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_Window* restoreOn = previous != nullptr ? previousWindow : window;
+  SDL_GLContext made = nullptr;
+  // SDL shares with the context current as the new one is made.
+  SDL_Window* shareWindow =
+      shareWith != nullptr ? sdl_platform::SdlWindow(shareWith->window) : nullptr;
+  const bool sharing = shareWith != nullptr;
+  if (!sharing || (shareWindow != nullptr &&
+                   SDL_GL_MakeCurrent(shareWindow, shareWith->context) == 0)) {
+    sdl_platform::SetGLAttributes(Formats()[pixelFormat - 1]);
+    if (sharing) SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    made = SDL_GL_CreateContext(window);
+    if (sharing) SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+  }
+  SDL_GL_MakeCurrent(restoreOn, previous);
+  return made;
+}
+
 }  // namespace
 
 int ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* request) {
@@ -185,7 +208,6 @@ HGLRC wglCreateContext(HDC hdc) {
   if (native->unclaimed != nullptr) {
     HGLRC made = native->unclaimed;
     native->unclaimed = nullptr;
-    made->pixelFormat = hdc->pixelFormat;
     return made;
   }
   // As at the first context (MakeNative): another program's window is held still while
@@ -199,12 +221,7 @@ HGLRC wglCreateContext(HDC hdc) {
       return nullptr;
     }
   }
-  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-  SDL_GLContext previous = SDL_GL_GetCurrentContext();
-  sdl_platform::SetGLAttributes(Formats()[hdc->pixelFormat - 1]);
-  SDL_GLContext context = SDL_GL_CreateContext(native->window);
-  // SDL makes a new context current; a new context is not current until wglMakeCurrent.
-  SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : native->window, previous);
+  SDL_GLContext context = MakeSdlContext(native->window, hdc->pixelFormat, nullptr);
   if (context == nullptr) return nullptr;
   auto owned = std::make_unique<PlatformGLContext>();
   owned->context = context;
@@ -251,25 +268,13 @@ HGLRC wglGetCurrentContext() { return sdl_platform::CurrentContext(); }
 BOOL wglShareLists(HGLRC share, HGLRC target) {
   using sdl_platform::Known;
   if (share == target || !Known(share) || !Known(target)) return FALSE;
-  SDL_Window* shareWindow = sdl_platform::SdlWindow(share->window);
   SDL_Window* targetWindow = sdl_platform::SdlWindow(target->window);
-  const auto& formats = Formats();
-  if (shareWindow == nullptr || targetWindow == nullptr || target->pixelFormat < 1 ||
-      target->pixelFormat > static_cast<int>(formats.size())) {
+  if (targetWindow == nullptr || target->pixelFormat < 1 ||
+      target->pixelFormat > static_cast<int>(Formats().size()) ||
+      sdl_platform::CurrentContext() == target) {
     return FALSE;
   }
-  PlatformGLContext* current = sdl_platform::CurrentContext();
-  if (current == target) return FALSE;
-  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
-  SDL_GLContext previous = SDL_GL_GetCurrentContext();
-  SDL_GLContext made = nullptr;
-  if (SDL_GL_MakeCurrent(shareWindow, share->context) == 0) {
-    sdl_platform::SetGLAttributes(formats[target->pixelFormat - 1]);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    made = SDL_GL_CreateContext(targetWindow);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-  }
-  SDL_GL_MakeCurrent(previous != nullptr ? previousWindow : shareWindow, previous);
+  SDL_GLContext made = MakeSdlContext(targetWindow, target->pixelFormat, share);
   if (made == nullptr) return FALSE;
   SDL_GL_DeleteContext(target->context);
   target->context = made;

@@ -246,6 +246,7 @@ bool MakeNative(HWND hWnd, bool opengl, int pixelFormat) {
     auto owned = std::make_unique<PlatformGLContext>();
     owned->context = context;
     owned->window = hWnd;
+    owned->pixelFormat = pixelFormat;
     native->unclaimed = owned.get();
     State().contexts.push_back(std::move(owned));
     if (previous != nullptr) {

@@ -22,18 +22,24 @@ std::vector<UINT> seen;
 int chosenFormat = 0;
 HGLRC context = nullptr;
 
+// A request for a 32-bit OpenGL format, double-buffered or not.
+PIXELFORMATDESCRIPTOR Request32(DWORD buffering) {
+  PIXELFORMATDESCRIPTOR request{};
+  request.nSize = sizeof request;
+  request.nVersion = 1;
+  request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | buffering;
+  request.iPixelType = PFD_TYPE_RGBA;
+  request.cColorBits = 32;
+  return request;
+}
+
 // What a GL window does at creation: its own device context, a chosen and set format, a
 // current context.
 LRESULT CALLBACK GLProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   seen.push_back(message);
   if (message == WM_CREATE) {
     HDC dc = GetDC(hWnd);
-    PIXELFORMATDESCRIPTOR request{};
-    request.nSize = sizeof request;
-    request.nVersion = 1;
-    request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    request.iPixelType = PFD_TYPE_RGBA;
-    request.cColorBits = 32;
+    const PIXELFORMATDESCRIPTOR request = Request32(PFD_DOUBLEBUFFER);
     chosenFormat = ChoosePixelFormat(dc, &request);
     if (chosenFormat == 0 || !SetPixelFormat(dc, chosenFormat, &request)) return 0;
     context = wglCreateContext(dc);
@@ -176,12 +182,7 @@ HWND PlainGLWindow(int width, int height) {
                           nullptr, GetModuleHandle(nullptr), nullptr);
   if (w == nullptr) return nullptr;
   HDC dc = GetDC(w);
-  PIXELFORMATDESCRIPTOR request{};
-  request.nSize = sizeof request;
-  request.nVersion = 1;
-  request.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-  request.iPixelType = PFD_TYPE_RGBA;
-  request.cColorBits = 32;
+  const PIXELFORMATDESCRIPTOR request = Request32(0);
   const int format = ChoosePixelFormat(dc, &request);
   return format != 0 && SetPixelFormat(dc, format, &request) ? w : nullptr;
 }
