@@ -99,6 +99,20 @@ start_stalled() {  # start_stalled [environment assignments...]
   check_drawing "the zoom draws while the flight file's file system is stalled"
 }
 
+# After a key the window takes, SIGTERM ends the run with its status within 5 s, whatever
+# the flight file is doing (<while what>).
+term_ends_at_once() {
+  local start_ms ms
+  xdotool key --window "$window" Up
+  zs_alive || die "the program ended"
+  start_ms=$(date +%s%N)
+  kill -TERM "$zs_pid"
+  zs_finish 15
+  ms=$((($(date +%s%N) - start_ms) / 1000000))
+  check "SIGTERM ends the run at once, $1 (status $zs_status after $ms ms)" \
+    test "$zs_status" = 143 -a "$ms" -lt 5000
+}
+
 # The flight's writer thread takes none of the requests to end (SIGHUP, SIGINT, SIGTERM),
 # which a thread stuck in a stalled file system could not act on.
 writer_blocks_end_signals() {
@@ -249,14 +263,7 @@ time.sleep(600)' "$flight" "$zs_run/reader.ready" &
   xdotool key --window "$window" --delay 4 --repeat 600 p
   sleep 1
   check_drawing "the zoom goes on while the pipe takes nothing"
-  xdotool key --window "$window" Up
-  zs_alive || die "the program ended"
-  start_ms=$(date +%s%N)
-  kill -TERM "$zs_pid"
-  zs_finish 15
-  ms=$((($(date +%s%N) - start_ms) / 1000000))
-  check "SIGTERM ends the run at once, the writer stuck (status $zs_status after $ms ms)" \
-    test "$zs_status" = 143 -a "$ms" -lt 5000
+  term_ends_at_once "the writer stuck"
   check "the loss is reported" \
     grep -qE '^flight file flight.txt: [0-9]+ records not written, the file took them too slowly; the flight ends before them $' "$zs_run/stdout.txt"
   kill "$reader" 2>/dev/null
@@ -264,14 +271,7 @@ time.sleep(600)' "$flight" "$zs_run/reader.ready" &
   ;;
 open-stalled)
   start_stalled
-  xdotool key --window "$window" Up
-  zs_alive || die "the program ended"
-  start_ms=$(date +%s%N)
-  kill -TERM "$zs_pid"
-  zs_finish 15
-  ms=$((($(date +%s%N) - start_ms) / 1000000))
-  check "SIGTERM ends the run at once, the file system still stalled (status $zs_status after $ms ms)" \
-    test "$zs_status" = 143 -a "$ms" -lt 5000
+  term_ends_at_once "the file system still stalled"
   check "the records the stalled file did not take are reported, once" test "$(grep -cE \
     '^flight file flight.txt was still being opened when the run ended: [0-9]+ records not written $' \
     "$zs_run/stdout.txt")" = 1
