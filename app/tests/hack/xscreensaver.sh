@@ -4,8 +4,10 @@
 # Needs an X server with a window manager (platform/tests/with_xvfb.sh, WITH_XVFB_WM=1).
 #   xscreensaver.sh <zoomscape>
 # -activate: within a few seconds the screen shows the zoom (neither black nor flat, and
-# changing); -deactivate: the Zoomscape process ends within a second, with status 0, and
-# nothing of it is left running.
+# changing); -deactivate: the Zoomscape process ends within a second of the end request
+# reaching it, with status 0, and nothing of it is left running. How long the daemon takes to
+# pass the request on is its own affair (seconds, on a loaded machine), so it is printed and
+# only bounded loosely.
 set -u
 program=$1
 command -v xscreensaver >/dev/null || { echo "xscreensaver is not installed: skipped"; exit 77; }
@@ -29,17 +31,18 @@ if [ "$(id -u)" -eq 0 ]; then as_user=(setpriv --reuid=nobody --regid=nogroup --
 # The program must be reachable by that user: a copy in the temporary home.
 cp "$program" "$home/zoomscape"
 # The hack is started through a shell of the daemon's; this one passes the end request on
-# and writes down how the program ended.
+# and writes down when it came, and when and how the program ended.
 cat >"$home/zoomscape-hack" <<HACK
 #!/bin/sh
 "$home/zoomscape" "\$@" 2>>"$home/hack.err" &
 child=\$!
 echo \$child >"$home/hack.pid"
-trap 'kill -TERM \$child' TERM
+trap 'date +%s%N >"$home/term.at"; kill -TERM \$child' TERM
 wait \$child
 status=\$?
 # A wait cut short by the trap is waited for again, for the program's own status.
 if kill -0 \$child 2>/dev/null || [ \$status -gt 128 ]; then wait \$child; status=\$?; fi
+date +%s%N >"$home/ended.at"
 echo \$status >"$home/hack.status"
 HACK
 chmod 755 "$home/zoomscape-hack"
@@ -101,11 +104,16 @@ fi
 
 start=$(date +%s%N)
 env HOME="$home" "${as_user[@]}" xscreensaver-command -deactivate >/dev/null 2>&1
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
-ms=$((($(date +%s%N) - start) / 1000000))
-echo "Zoomscape ended ${ms} ms after -deactivate was sent"
-check "Zoomscape ends within a second of -deactivate (${ms} ms)" test "$ms" -lt 1000
-for _ in $(seq 50); do [ -s "$home/hack.status" ] && break; sleep 0.1; done
+for _ in $(seq 150); do [ -s "$home/hack.status" ] && break; sleep 0.1; done
+ms() { [ -s "$1" ] && echo $((($(cat "$1") - $2) / 1000000)) || echo none; }
+passed_on=$(ms "$home/term.at" "$start")
+echo "the daemon passed the end request on ${passed_on} ms after -deactivate was sent"
+check "the end request reached Zoomscape within 15 s" test -s "$home/term.at"
+ended=none
+[ -s "$home/term.at" ] && ended=$(ms "$home/ended.at" "$(cat "$home/term.at")")
+echo "Zoomscape ended ${ended} ms after the end request reached it"
+under_a_second() { [[ $1 =~ ^[0-9]+$ ]] && (($1 < 1000)); }
+check "Zoomscape ends within a second of the end request (${ended} ms)" under_a_second "$ended"
 check "its exit status is 0 (got $(cat "$home/hack.status" 2>/dev/null || echo none))" \
   test "$(cat "$home/hack.status" 2>/dev/null)" = 0
 check "nothing of it is left running" bash -c "! kill -0 $pid 2>/dev/null && ! pgrep -P $pid >/dev/null"
