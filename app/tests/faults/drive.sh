@@ -96,6 +96,14 @@ zs_forgive_leak_checker() {  # zs_forgive_leak_checker [file]
   zs_status=0
 }
 
+# How long, in ms, a run may take to end once told to: a second. A build with the address
+# sanitizer ends with the leak checker's scan of the whole heap, which takes seconds on a
+# loaded machine (2.8 s seen beside 40 other tests); that time is the checker's, so such a
+# build gets five.
+zs_end_bound_ms() {  # zs_end_bound_ms <program>
+  if ldd "$1" 2>/dev/null | grep -q 'libasan\.'; then echo 5000; else echo 1000; fi
+}
+
 # Escape to the window (or to whatever has the focus), and the end: zs_status.
 zs_escape_and_finish() {  # zs_escape_and_finish [window]
   if [ -n "${1:-}" ]; then zs_key_to "$1" Escape; else xdotool key Escape; fi

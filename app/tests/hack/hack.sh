@@ -12,8 +12,8 @@
 # window-gone-in-making at each of its moments (2).
 # It draws a zoom that is neither black nor flat and changes, leaves the window as it
 # found it (size, place, mapped), follows its size, acts on no key, writes no file, ends
-# within a second of SIGTERM with status 0 and nothing left, and ends quietly when the
-# window goes.
+# within a second of SIGTERM (zs_end_bound_ms) with status 0 and nothing left, and ends
+# quietly when the window goes.
 set -u
 program=$1
 host_program=$2
@@ -66,14 +66,15 @@ forgive_leak_checker() {
 }
 
 ends_on_sigterm() {  # after SIGTERM: ends within a second, status 0, nothing left
-  local pid=$zs_pid start end ms
+  local pid=$zs_pid start end ms bound
+  bound=$(zs_end_bound_ms "$program")
   start=$(date +%s%N)
   kill -TERM "$pid"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+  for _ in $(seq $((bound / 20 + 50))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
   end=$(date +%s%N)
   ms=$(((end - start) / 1000000))
   echo "ended ${ms} ms after SIGTERM"
-  check "ends within a second of SIGTERM (${ms} ms)" test "$ms" -lt 1000
+  check "ends within ${bound} ms of SIGTERM (${ms} ms)" test "$ms" -lt "$bound"
   zs_finish 10
   forgive_leak_checker
   check "exit status 0 after SIGTERM (got $zs_status)" test "$zs_status" = 0

@@ -5,16 +5,15 @@
 #   xscreensaver.sh <zoomscape>
 # -activate: within a few seconds the screen shows the zoom (neither black nor flat, and
 # changing); -deactivate: the Zoomscape process ends within a second of the end request
-# reaching it, with status 0, and nothing of it is left running. How long the daemon takes to
-# pass the request on is its own affair (seconds, on a loaded machine), so it is printed and
-# only bounded loosely.
+# reaching it (zs_end_bound_ms), with status 0, and nothing of it is left running. How long
+# the daemon takes to pass the request on is its own affair (seconds, on a loaded machine),
+# so it is printed and only bounded loosely.
 set -u
 program=$1
+# shellcheck source=../faults/drive.sh
+. "$(cd "$(dirname "$0")" && pwd)/../faults/drive.sh"
 command -v xscreensaver >/dev/null || { echo "xscreensaver is not installed: skipped"; exit 77; }
 failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
 
 home=$(mktemp -d /tmp/zs-saver.XXXXXX)
 chmod 755 "$home"
@@ -112,8 +111,9 @@ check "the end request reached Zoomscape within 15 s" test -s "$home/term.at"
 ended=none
 [ -s "$home/term.at" ] && ended=$(ms "$home/ended.at" "$(cat "$home/term.at")")
 echo "Zoomscape ended ${ended} ms after the end request reached it"
-under_a_second() { [[ $1 =~ ^[0-9]+$ ]] && (($1 < 1000)); }
-check "Zoomscape ends within a second of the end request (${ended} ms)" under_a_second "$ended"
+bound=$(zs_end_bound_ms "$program")
+in_time() { [[ $1 =~ ^[0-9]+$ ]] && (($1 < bound)); }
+check "Zoomscape ends within ${bound} ms of the end request (${ended} ms)" in_time "$ended"
 check "its exit status is 0 (got $(cat "$home/hack.status" 2>/dev/null || echo none))" \
   test "$(cat "$home/hack.status" 2>/dev/null)" = 0
 check "nothing of it is left running" bash -c "! kill -0 $pid 2>/dev/null && ! pgrep -P $pid >/dev/null"
