@@ -33,6 +33,17 @@ PIXELFORMATDESCRIPTOR Request32(DWORD buffering) {
   return request;
 }
 
+// A window class whose windows each keep their own device context, as GL windows do.
+bool RegisterOwnDcClass(const char* name, WNDPROC procedure) {
+  WNDCLASSEX wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.lpszClassName = name;
+  return RegisterClassEx(&wc) != 0;
+}
+
 // What a GL window does at creation: its own device context, a chosen and set format, a
 // current context.
 LRESULT CALLBACK GLProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,15 +67,7 @@ LRESULT CALLBACK GLProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 class Offscreen : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = GLProc;
-    wc.hInstance = GetModuleHandle(nullptr);
-    wc.lpszClassName = "OffscreenTest";
-    ASSERT_NE(RegisterClassEx(&wc), 0);
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(RegisterOwnDcClass("OffscreenTest", GLProc)); }
   void SetUp() override {
     seen.clear();
     chosenFormat = 0;
@@ -168,15 +171,7 @@ TEST_F(Offscreen, AnotherContextIsNotCurrentUntilMadeSo) {
 // A second window for a context made current on another thread: a window's surface is
 // current on one thread at a time.
 HWND PlainGLWindow(int width, int height) {
-  static const bool registered = [] {
-    WNDCLASSEX wc{};
-    wc.cbSize = sizeof wc;
-    wc.style = CS_OWNDC;
-    wc.lpfnWndProc = DefWindowProc;
-    wc.hInstance = GetModuleHandle(nullptr);
-    wc.lpszClassName = "OffscreenPlainTest";
-    return RegisterClassEx(&wc) != 0;
-  }();
+  static const bool registered = RegisterOwnDcClass("OffscreenPlainTest", DefWindowProc);
   if (!registered) return nullptr;
   HWND w = CreateWindowEx(0, "OffscreenPlainTest", "plain", WS_POPUP, 0, 0, width, height, nullptr,
                           nullptr, GetModuleHandle(nullptr), nullptr);

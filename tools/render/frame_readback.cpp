@@ -19,15 +19,7 @@ bool Get(F* entry, const char* name) {
 // A window that is never shown, for a reader's context: a window's surface is current on
 // one thread at a time.
 HWND ReaderWindow() {
-  static const bool registered = [] {
-    WNDCLASSEX windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_OWNDC;
-    windowClass.lpfnWndProc = DefWindowProc;
-    windowClass.hInstance = GetModuleHandle(nullptr);
-    windowClass.lpszClassName = kReaderClass;
-    return RegisterClassEx(&windowClass) != 0;
-  }();
+  static const bool registered = RegisterContextWindowClass(kReaderClass, DefWindowProc);
   if (!registered) return nullptr;
   return CreateWindowEx(0, kReaderClass, "zoomscape-render reader", WS_POPUP, 0, 0, 16, 16,
                         nullptr, nullptr, GetModuleHandle(nullptr), nullptr);

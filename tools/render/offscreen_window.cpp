@@ -18,13 +18,7 @@ bool OffscreenWindow::Open(int width, int height, std::string* error) {
   } else {
     setenv("LP_NUM_THREADS", std::to_string(std::max(1u, std::thread::hardware_concurrency())).c_str(), 0);
   }
-  WNDCLASSEX windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.style = CS_OWNDC;
-  windowClass.lpfnWndProc = Procedure;
-  windowClass.hInstance = GetModuleHandle(nullptr);
-  windowClass.lpszClassName = kClassName;
-  registered = RegisterClassEx(&windowClass) != 0;
+  registered = RegisterContextWindowClass(kClassName, Procedure);
   if (!registered) {
     *error = "cannot register the off-screen window class";
     return false;
@@ -93,6 +87,16 @@ void OffscreenWindow::MakeContext(HWND window) {
     return;
   }
   context = made;
+}
+
+bool RegisterContextWindowClass(const char* name, WNDPROC procedure) {
+  WNDCLASSEX windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_OWNDC;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandle(nullptr);
+  windowClass.lpszClassName = name;
+  return RegisterClassEx(&windowClass) != 0;
 }
 
 bool SetFramePixelFormat(HDC dc) {

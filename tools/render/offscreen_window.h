@@ -43,6 +43,10 @@ class OffscreenWindow {
   bool registered = false;
 };
 
+// Registers a class of windows that each keep a device context of their own, as a window
+// with an OpenGL context needs; false when the name is taken or the display refuses.
+bool RegisterContextWindowClass(const char* name, WNDPROC procedure);
+
 // Gives a window's device context the renderer's format: single-buffered, 32 bits with
 // alpha; false when the display has none such.
 bool SetFramePixelFormat(HDC dc);
