@@ -84,6 +84,11 @@ void FrameSink::Serve(ZoomWindow& window) {
   window.presentUnfinished = true;
 }
 
+void FrameSink::Release(ZoomWindow& window) {
+  window.planePlaced = nullptr;
+  window.presentUnfinished = false;
+}
+
 bool FrameSink::Take(int index, std::string* error) {
   if (outputs.empty()) return true;
   FramePipeline* first = outputs.front().pipeline.get();

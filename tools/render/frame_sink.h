@@ -34,6 +34,8 @@ class FrameSink {
   // the sink's framebuffers from now on, when the driver allows it. Call again for each new
   // engine; the frames go on as from one window.
   void Serve(ZoomWindow& window);
+  // The engine of `window` is done: its hooks no longer lead to the sink.
+  void Release(ZoomWindow& window);
   // Reads the finished frame back and queues it; false with *error once an output failed.
   bool Take(int index, std::string* error);
   // Waits until every frame is written; false with *error.

@@ -125,8 +125,7 @@ class SegmentPlay {
     differingCycle = player.DifferingCycle();
     player.Stop();
     zoomer->window.presented = nullptr;
-    zoomer->window.planePlaced = nullptr;
-    zoomer->window.presentUnfinished = false;
+    sink.Release(zoomer->window);
     zoomer->Destroy();
     return !failed && !differs && !stopped;
   }

@@ -126,8 +126,7 @@ int RunZoomMode(const ZoomModeOptions& options) {
     zoomer->Frame();
   }
   zoomer->window.presented = nullptr;
-  zoomer->window.planePlaced = nullptr;
-  zoomer->window.presentUnfinished = false;
+  sink.Release(zoomer->window);
   zoomer->window.autopilot = nullptr;
   zoomer->Destroy();
   if (failed || !sink.Close(&error)) return Fail(error);
